@@ -1,0 +1,227 @@
+// PLATFORM     offscreen: an in-memory screen, for tests and headless runs.
+// SUPPORTS     screen capture and present, our windows (records only), a
+//              pointer moved by the caller, key presses, foreign windows
+//              declared by the caller, message boxes (recorded and printed
+//              to stderr), dialogs driven by a script.
+// LIMITATIONS  nothing is shown anywhere; a dialog without a script is
+//              cancelled at once.
+// CONFIGURE    VITRASCOPE_BACKEND=offscreen selects it;
+//              VITRASCOPE_OFFSCREEN_SIZE=WxH sets the screen (640x480).
+// DEPENDS      nothing beyond the standard library.
+#include "platform/offscreen/OffscreenBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/ScreenTransfer.h"
+#include "platform/linux/DialogModel.h"
+#include "platform/linux/Windows.h"
+#include "platform/offscreen/Offscreen.h"
+
+namespace platform {
+namespace {
+
+class OffscreenBackend;
+OffscreenBackend* g_instance = nullptr;
+
+class OffscreenBackend final : public Backend {
+ public:
+  OffscreenBackend(int width, int height) {
+    g_instance = this;
+    Paint(width, height);
+  }
+  ~OffscreenBackend() override {
+    if (g_instance == this) g_instance = nullptr;
+  }
+
+  const char* Name() const override { return "offscreen"; }
+
+  int ScreenWidth() override { return screen.width; }
+  int ScreenHeight() override { return screen.height; }
+
+  void CaptureScreen(unsigned char* bits, int width, int height) override {
+    const int stride = DibStride(width);
+    const int rows = std::min(height, screen.height);
+    const int columns = std::min(width, screen.width);
+    for (int y = 0; y < rows; ++y) {
+      unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
+      for (int x = 0; x < columns; ++x) {
+        const uint32_t colour = screen.At(x, y);
+        row[3 * x + 0] = static_cast<unsigned char>(colour);          // blue
+        row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);     // green
+        row[3 * x + 2] = static_cast<unsigned char>(colour >> 16);    // red
+      }
+    }
+  }
+
+  void PresentScreen(const unsigned char* bits, int width, int height) override {
+    const int stride = DibStride(width);
+    const int rows = std::min(height, screen.height);
+    const int columns = std::min(width, screen.width);
+    for (int y = 0; y < rows; ++y) {
+      const unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
+      uint32_t* out = &screen.pixels[static_cast<size_t>(y) * screen.width];
+      for (int x = 0; x < columns; ++x) {
+        out[x] = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
+                 (static_cast<uint32_t>(row[3 * x + 2]) << 16);
+      }
+    }
+    ++presents;
+    if (presentHook) presentHook(presents);
+  }
+
+  bool CreateNativeWindow(WindowRecord& window) override {
+    if ((window.style & WS_CHILD) && window.parentNative != 0 &&
+        foreign.count(window.parentNative) == 0) {
+      return false;
+    }
+    window.native = ++lastNative;
+    return true;
+  }
+  void ShowNativeWindow(WindowRecord& /*window*/, bool /*show*/) override {}
+
+  bool ForeignWindowRect(uintptr_t nativeId, RECT* rect) override {
+    auto found = foreign.find(nativeId);
+    if (found == foreign.end()) return false;
+    *rect = found->second;
+    return true;
+  }
+
+  void PumpEvents() override {}
+  POINT CursorPos() override { return pointer; }
+  void SetCursorHidden(bool hidden) override { cursorHidden = hidden; }
+  void SetScreenSaverRunning(bool running) override {
+    if (running && !screenSaverRunning) ++suspendCount;
+    screenSaverRunning = running;
+  }
+
+  void ShowMessageBox(const char* text, const char* caption) override {
+    boxes.push_back({text, caption});
+    std::fprintf(stderr, "[message box] %s: %s\n", caption, text);
+  }
+
+  INT_PTR RunDialog(DialogModel& dialog) override {
+    if (dialogScript) dialogScript(dialog);
+    if (!dialog.ended) {
+      dialog.ended = true;
+      dialog.result = IDCANCEL;
+    }
+    return dialog.result;
+  }
+
+  void Paint(int width, int height) {
+    screen.width = std::max(width, 0);
+    screen.height = std::max(height, 0);
+    screen.pixels.resize(static_cast<size_t>(screen.width) * screen.height);
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        screen.pixels[static_cast<size_t>(y) * screen.width + x] = offscreen::PatternPixel(x, y);
+      }
+    }
+  }
+
+  offscreen::Screen screen;
+  POINT pointer{0, 0};
+  bool cursorHidden = false;
+  bool screenSaverRunning = false;
+  int suspendCount = 0;
+  int presents = 0;
+  uintptr_t lastNative = 0;
+  std::map<uintptr_t, RECT> foreign;
+  std::vector<offscreen::RecordedBox> boxes;
+  std::function<void(int)> presentHook;
+  std::function<void(DialogModel&)> dialogScript;
+};
+
+// VITRASCOPE_OFFSCREEN_SIZE=WxH, else 640 x 480.
+void ConfiguredSize(int* width, int* height) {
+  *width = 640;
+  *height = 480;
+  const char* size = std::getenv("VITRASCOPE_OFFSCREEN_SIZE");
+  int w = 0;
+  int h = 0;
+  if (size != nullptr && std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0) {
+    *width = w;
+    *height = h;
+  }
+}
+
+OffscreenBackend& Instance() {
+  if (g_instance == nullptr || CurrentBackend() != g_instance) offscreen::Reset();
+  return *g_instance;
+}
+
+void PostTo(WindowRecord* window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != nullptr) PostMessageA(window->handle, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateOffscreenBackend() {
+  int width = 0;
+  int height = 0;
+  ConfiguredSize(&width, &height);
+  return std::make_unique<OffscreenBackend>(width, height);
+}
+
+namespace offscreen {
+
+void Reset(int width, int height) {
+  InstallBackend(std::make_unique<OffscreenBackend>(width, height));
+}
+
+const Screen& GetScreen() { return Instance().screen; }
+
+void SetScreen(const Screen& screen) { Instance().screen = screen; }
+
+uint32_t PatternPixel(int x, int y) {
+  // A hash, so that neighbours differ and every kernel has work to do.
+  uint32_t v = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
+  v ^= v >> 15;
+  v *= 0x2C1B3C6Du;
+  v ^= v >> 12;
+  return v & 0x00FFFFFFu;
+}
+
+int PresentCount() { return Instance().presents; }
+
+void SetPresentHook(std::function<void(int presents)> hook) {
+  Instance().presentHook = std::move(hook);
+}
+
+void MovePointer(int x, int y) {
+  OffscreenBackend& backend = Instance();
+  backend.pointer = {x, y};
+  WindowRecord* window = TopmostWindowAt(x, y);
+  if (window == nullptr) return;
+  const LPARAM coordinates = static_cast<LPARAM>(
+      MAKEWPARAM(x - window->rect.left, y - window->rect.top));
+  PostTo(window, WM_MOUSEMOVE, 0, coordinates);
+}
+
+void PressKey(int virtualKey) {
+  Instance();
+  PostTo(TopmostWindow(), WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
+}
+
+void AddForeignWindow(uintptr_t nativeId, RECT rect) { Instance().foreign[nativeId] = rect; }
+
+void RemoveForeignWindow(uintptr_t nativeId) { Instance().foreign.erase(nativeId); }
+
+const std::vector<RecordedBox>& MessageBoxes() { return Instance().boxes; }
+
+bool CursorHidden() { return Instance().cursorHidden; }
+
+bool ScreenSaverRunning() { return Instance().screenSaverRunning; }
+
+int ScreenSaverSuspendCount() { return Instance().suspendCount; }
+
+void SetDialogScript(std::function<void(DialogModel& dialog)> script) {
+  Instance().dialogScript = std::move(script);
+}
+
+}  // namespace offscreen
+}  // namespace platform

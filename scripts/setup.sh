@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what building and testing need (Debian packages), only what is
+# missing. Run as root, or with sudo available.
+#   scripts/setup.sh            the Linux build, its tests and a display server
+#   scripts/setup.sh --windows  also the 32-bit Windows cross build and Wine
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libx11-dev libxext-dev libxfixes-dev libxss-dev libxtst-dev
+  libfltk1.3-dev libsqlite3-dev sqlite3 libpng-dev
+  xvfb xdotool x11-utils x11-xserver-utils imagemagick
+  clang libclang-rt-14-dev valgrind
+)
+windows=0
+[ "${1:-}" = "--windows" ] && windows=1
+if [ "$windows" = 1 ]; then
+  packages+=(g++-mingw-w64-i686 wine wine32:i386)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+if [ "$windows" = 1 ] && ! dpkg --print-foreign-architectures | grep -q i386; then
+  $sudo dpkg --add-architecture i386
+fi
+echo "setup: installing ${missing[*]}" >&2
+$sudo apt-get update -q
+$sudo apt-get install -y -q "${missing[@]}"

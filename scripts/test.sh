@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite (unit tests on the offscreen
+# backend, end-to-end tests on Xvfb, the Windows build under Wine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh --windows
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
