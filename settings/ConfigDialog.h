@@ -3,4 +3,8 @@
 
 #include "platform/Win32.h"
 
+// The effect names in list order: list position = numEffect.
+constexpr int kEffectCount = 8;
+extern const char kEffectNames[kEffectCount][20];
+
 INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,17 +1,31 @@
-// The process entry on Linux: hands WinMain the command line as the system
-// would, the program's arguments joined by single blanks.
+// The program's entry on Linux: what the Windows runtime does before
+// WinMain, done by hand.
 #include <string>
 
 #include "platform/Win32.h"
 #include "platform/linux/ProcessArguments.h"
 
+namespace {
+
+// The instance handle only has to be distinct and constant.
+char g_instanceTag;
+
+// The text after the program's name: the arguments joined by single blanks,
+// so that blanks inside an argument (and at the end) stay as given.
+std::string CommandLineOf(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return line;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::SetProcessArguments(argc, argv);
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  static char instanceTag;
-  return WinMain(reinterpret_cast<HINSTANCE>(&instanceTag), nullptr, commandLine.data(), SW_SHOW);
+  std::string commandLine = CommandLineOf(argc, argv);
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(&g_instanceTag);
+  return WinMain(instance, nullptr, commandLine.data(), SW_SHOW);
 }

@@ -1,0 +1,17 @@
+// The program's own pseudo-random generator. Nothing else draws from it and
+// it is never seeded, so every run visits the same sequence of positions;
+// the C library's rand() is never used, since its recurrence differs
+// between systems.
+#pragma once
+
+namespace effects {
+
+// state = state * 214013 + 2531011 (mod 2^32), starting from 1;
+// returns (state >> 16) & 0x7FFF, a value in 0 ... 32767.
+int rand();
+
+// Back to the start of the sequence (state 1): tests and offline renders
+// start every run there.
+void ResetRand();
+
+}  // namespace effects

@@ -1,0 +1,387 @@
+// The registry store over SQLite. The file uses the rollback journal with
+// synchronous=FULL, so every change is atomic and on disk when the call
+// returns; writers take the lock up front (BEGIN IMMEDIATE) and wait up to the
+// busy timeout for each other, so concurrent processes never lose a change.
+#include "platform/linux/RegistryStore.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// Marks the file as ours, so that a database of another program is refused.
+constexpr int kApplicationId = 0x56545253;  // "VTRS"
+constexpr int kSchemaVersion = 1;
+
+const char kSchema[] =
+    "CREATE TABLE registry_keys ("
+    "  id INTEGER PRIMARY KEY,"
+    "  root INTEGER NOT NULL,"
+    "  path TEXT NOT NULL COLLATE NOCASE,"
+    "  UNIQUE (root, path));"
+    "CREATE TABLE registry_values ("
+    "  key_id INTEGER NOT NULL REFERENCES registry_keys (id),"
+    "  name TEXT NOT NULL COLLATE NOCASE,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  PRIMARY KEY (key_id, name));";
+
+// One line per distinct problem and process: a settings load makes several
+// calls that all fail the same way.
+void Report(const std::string& line) {
+  static std::set<std::string> reported;
+  if (!reported.insert(line).second) return;
+  std::fprintf(stderr, "vitrascope: %s\n", line.c_str());
+}
+
+LSTATUS StatusFor(int sqliteCode, bool writing) {
+  switch (sqliteCode & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
+  }
+}
+
+sqlite3_int64 RootValue(HKEY root) {
+  return static_cast<sqlite3_int64>(reinterpret_cast<uintptr_t>(root));
+}
+
+// mkdir -p for the folder that holds `file`.
+bool MakeParentFolders(const std::string& file, std::string* failedFolder) {
+  for (size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1)) {
+    const std::string folder = file.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      *failedFolder = folder;
+      return false;
+    }
+  }
+  return true;
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    m_code = sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(m_statement); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& Bind(int index, sqlite3_int64 value) {
+    if (Ok()) m_code = sqlite3_bind_int64(m_statement, index, value);
+    return *this;
+  }
+  Statement& Bind(int index, const std::string& text) {
+    if (Ok()) {
+      m_code = sqlite3_bind_text(m_statement, index, text.data(),
+                                 static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+  }
+  Statement& BindBlob(int index, const BYTE* data, DWORD size) {
+    if (!Ok()) return *this;
+    // A zero-length blob must not become NULL.
+    m_code = size == 0 ? sqlite3_bind_zeroblob(m_statement, index, 0)
+                       : sqlite3_bind_blob(m_statement, index, data, static_cast<int>(size),
+                                           SQLITE_TRANSIENT);
+    return *this;
+  }
+  // True while a row is there; false at the end or on failure (see Code()).
+  bool Step() {
+    if (!Ok()) return false;
+    const int code = sqlite3_step(m_statement);
+    m_code = code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
+    return code == SQLITE_ROW;
+  }
+  sqlite3_int64 Integer(int column) { return sqlite3_column_int64(m_statement, column); }
+  std::vector<BYTE> Blob(int column) {
+    const BYTE* bytes = static_cast<const BYTE*>(sqlite3_column_blob(m_statement, column));
+    const int size = sqlite3_column_bytes(m_statement, column);
+    return bytes == nullptr ? std::vector<BYTE>{} : std::vector<BYTE>(bytes, bytes + size);
+  }
+  bool Ok() const { return m_code == SQLITE_OK; }
+  int Code() const { return m_code; }
+
+ private:
+  sqlite3_stmt* m_statement = nullptr;
+  int m_code = SQLITE_OK;
+};
+
+}  // namespace
+
+class RegistryStore::Database {
+ public:
+  Database(sqlite3* db, std::string file) : m_db(db), m_file(std::move(file)) {}
+  ~Database() { sqlite3_close(m_db); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3* Handle() const { return m_db; }
+
+  // Reports the failure of the last statement and gives its error code.
+  LSTATUS Fail(int code, bool writing) {
+    std::string reason = sqlite3_errstr(code);
+    // The connection's own message has more to say, while it is about this failure.
+    const char* detail = sqlite3_errmsg(m_db);
+    if (sqlite3_extended_errcode(m_db) == code && detail != nullptr && reason != detail) {
+      reason += std::string(" (") + detail + ")";
+    }
+    Report(std::string(writing ? "cannot write" : "cannot read") + " the registry store \"" +
+           m_file + "\": " + reason);
+    return StatusFor(code, writing);
+  }
+
+  // Runs a statement that returns no rows.
+  int Execute(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
+  // Makes sure the file holds our tables, creating them in a new, empty file.
+  LSTATUS PrepareSchema() {
+    int applicationId = 0;
+    int version = 0;
+    int tables = 0;
+    int code = ReadHeader(&applicationId, &version, &tables);
+    if (code != SQLITE_OK) return Fail(code, false);
+    if (applicationId == 0 && tables == 0) {
+      code = CreateSchema(&applicationId, &version);
+      if (code != SQLITE_OK) return Fail(code, true);
+    }
+    if (applicationId != kApplicationId) {
+      Report("\"" + m_file +
+             "\" is a database of another program, not a registry store; it is left untouched");
+      return ERROR_ACCESS_DENIED;
+    }
+    if (version != kSchemaVersion) {
+      Report("the registry store \"" + m_file + "\" has an unknown layout (version " +
+             std::to_string(version) + "); it is left untouched");
+      return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+  }
+
+ private:
+  int ReadInteger(const char* sql, int* value) {
+    Statement statement(m_db, sql);
+    if (statement.Step()) *value = static_cast<int>(statement.Integer(0));
+    return statement.Code();
+  }
+
+  int ReadHeader(int* applicationId, int* version, int* tables) {
+    int code = ReadInteger("PRAGMA application_id", applicationId);
+    if (code == SQLITE_OK) code = ReadInteger("PRAGMA user_version", version);
+    if (code == SQLITE_OK) code = ReadInteger("SELECT count(*) FROM sqlite_master", tables);
+    return code;
+  }
+
+  // Another process may create the tables at the same moment: the check is
+  // repeated under the write lock.
+  int CreateSchema(int* applicationId, int* version) {
+    int code = Execute("BEGIN IMMEDIATE");
+    if (code != SQLITE_OK) return code;
+    int tables = 0;
+    code = ReadHeader(applicationId, version, &tables);
+    if (code == SQLITE_OK && *applicationId == 0 && tables == 0) {
+      code = Execute(kSchema);
+      if (code == SQLITE_OK) {
+        code = Execute(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+      }
+      if (code == SQLITE_OK) {
+        code = Execute(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+      }
+      *applicationId = kApplicationId;
+      *version = kSchemaVersion;
+    }
+    if (code == SQLITE_OK) code = Execute("COMMIT");
+    if (code != SQLITE_OK) Execute("ROLLBACK");
+    return code;
+  }
+
+  sqlite3* m_db;
+  std::string m_file;
+};
+
+namespace {
+
+// A write transaction that holds the write lock from its start, so that two
+// writers wait for each other instead of failing on a lock upgrade.
+class WriteTransaction {
+ public:
+  explicit WriteTransaction(sqlite3* db) : m_db(db) {
+    m_code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  }
+  ~WriteTransaction() {
+    if (m_code == SQLITE_OK && !m_committed) {
+      sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+  int BeginCode() const { return m_code; }
+  int Commit() {
+    const int code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    m_committed = code == SQLITE_OK;
+    return code;
+  }
+
+ private:
+  sqlite3* m_db;
+  int m_code;
+  bool m_committed = false;
+};
+
+// "A\B\C" -> "A", "A\B", "A\B\C".
+std::vector<std::string> PathLevels(const std::string& path) {
+  std::vector<std::string> levels;
+  for (size_t slash = path.find('\\'); slash != std::string::npos;
+       slash = path.find('\\', slash + 1)) {
+    levels.push_back(path.substr(0, slash));
+  }
+  levels.push_back(path);
+  return levels;
+}
+
+}  // namespace
+
+RegistryStore::RegistryStore(std::string file, int busyTimeoutMs)
+    : m_file(std::move(file)), m_busyTimeoutMs(busyTimeoutMs) {}
+
+RegistryStore::~RegistryStore() = default;
+
+LSTATUS RegistryStore::Open(Database** database) {
+  if (m_database == nullptr) {
+    std::string folder;
+    if (!MakeParentFolders(m_file, &folder)) {
+      Report("cannot create the folder \"" + folder + "\" of the registry store \"" + m_file +
+             "\": " + std::strerror(errno));
+      return ERROR_ACCESS_DENIED;
+    }
+    sqlite3* db = nullptr;
+    const int code = sqlite3_open_v2(m_file.c_str(), &db,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (code != SQLITE_OK) {
+      const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+      std::string reason = sqlite3_errstr(code);
+      if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
+      sqlite3_close(db);
+      Report("cannot open the registry store \"" + m_file + "\": " + reason);
+      return StatusFor(code, false);
+    }
+    auto opened = std::make_unique<Database>(db, m_file);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, m_busyTimeoutMs);
+    opened->Execute("PRAGMA synchronous = FULL");
+    const LSTATUS status = opened->PrepareSchema();
+    if (status != ERROR_SUCCESS) return status;
+    m_database = std::move(opened);
+  }
+  *database = m_database.get();
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryStore::FindKey(const KeyAddress& key) {
+  Database* database = nullptr;
+  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  if (key.path.empty()) return ERROR_SUCCESS;
+  Statement find(database->Handle(), "SELECT 1 FROM registry_keys WHERE root = ?1 AND path = ?2");
+  const bool found = find.Bind(1, RootValue(key.root)).Bind(2, key.path).Step();
+  if (!find.Ok()) return database->Fail(find.Code(), false);
+  return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LSTATUS RegistryStore::CreateKey(const KeyAddress& key) {
+  Database* database = nullptr;
+  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  if (key.path.empty()) return ERROR_SUCCESS;
+  WriteTransaction transaction(database->Handle());
+  if (transaction.BeginCode() != SQLITE_OK) return database->Fail(transaction.BeginCode(), true);
+  for (const std::string& level : PathLevels(key.path)) {
+    Statement insert(database->Handle(),
+                     "INSERT INTO registry_keys (root, path) VALUES (?1, ?2) "
+                     "ON CONFLICT DO NOTHING");
+    insert.Bind(1, RootValue(key.root)).Bind(2, level).Step();
+    if (!insert.Ok()) return database->Fail(insert.Code(), true);
+  }
+  if (const int code = transaction.Commit(); code != SQLITE_OK) return database->Fail(code, true);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryStore::ReadValue(const KeyAddress& key, const std::string& name, DWORD* type,
+                                 std::vector<BYTE>* data) {
+  Database* database = nullptr;
+  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  Statement read(database->Handle(),
+                 "SELECT v.type, v.data FROM registry_values AS v "
+                 "JOIN registry_keys AS k ON k.id = v.key_id "
+                 "WHERE k.root = ?1 AND k.path = ?2 AND v.name = ?3");
+  const bool found = read.Bind(1, RootValue(key.root)).Bind(2, key.path).Bind(3, name).Step();
+  if (!read.Ok()) return database->Fail(read.Code(), false);
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  *type = static_cast<DWORD>(read.Integer(0));
+  *data = read.Blob(1);
+  return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryStore::WriteValue(const KeyAddress& key, const std::string& name, DWORD type,
+                                  const BYTE* data, DWORD size) {
+  Database* database = nullptr;
+  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  sqlite3* db = database->Handle();
+  WriteTransaction transaction(db);
+  if (transaction.BeginCode() != SQLITE_OK) return database->Fail(transaction.BeginCode(), true);
+  if (key.path.empty()) {
+    // A root's own values hang on a row made the first time one is written.
+    Statement insert(db, "INSERT INTO registry_keys (root, path) VALUES (?1, '') "
+                         "ON CONFLICT DO NOTHING");
+    insert.Bind(1, RootValue(key.root)).Step();
+    if (!insert.Ok()) return database->Fail(insert.Code(), true);
+  }
+  Statement find(db, "SELECT id FROM registry_keys WHERE root = ?1 AND path = ?2");
+  const bool found = find.Bind(1, RootValue(key.root)).Bind(2, key.path).Step();
+  if (!find.Ok()) return database->Fail(find.Code(), true);
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  Statement upsert(db,
+                   "INSERT INTO registry_values (key_id, name, type, data) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (key_id, name) DO UPDATE SET type = excluded.type, "
+                   "data = excluded.data");
+  upsert.Bind(1, find.Integer(0)).Bind(2, name).Bind(3, type).BindBlob(4, data, size).Step();
+  if (!upsert.Ok()) return database->Fail(upsert.Code(), true);
+  if (const int code = transaction.Commit(); code != SQLITE_OK) return database->Fail(code, true);
+  return ERROR_SUCCESS;
+}
+
+std::string DefaultRegistryFile() {
+  if (const char* file = std::getenv("VITRASCOPE_REGISTRY"); file != nullptr && *file != '\0') {
+    return file;
+  }
+  std::string config;
+  // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    config = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+      const passwd* user = getpwuid(getuid());
+      home = user != nullptr ? user->pw_dir : "/tmp";
+    }
+    config = std::string(home) + "/.config";
+  }
+  return config + "/vitrascope/registry.sqlite";
+}
+
+}  // namespace platform

@@ -1,0 +1,145 @@
+// PLATFORM: Windows (gdi32, user32).
+// The transfers between the screen and the saver's picture, through a
+// screen-compatible bitmap and the device-independent bitmap calls.
+// LIMITATIONS: the picture keeps the size it was allocated with; when the
+// desktop has changed size since, only the part both share is moved, so no
+// transfer ever runs past the picture's buffer or the screen.
+#include "platform/ScreenTransfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/Win32.h"
+
+namespace platform {
+namespace {
+
+struct Size {
+  int width;
+  int height;
+};
+
+Size DesktopSize() {
+  RECT rect{};
+  GetWindowRect(GetDesktopWindow(), &rect);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// The 24-bit bottom-up description of `bitmap`, as read back by GetObjectA.
+BITMAPINFOHEADER DibHeader(HBITMAP bitmap) {
+  BITMAP description{};
+  GetObjectA(bitmap, sizeof(description), &description);
+  BITMAPINFOHEADER header;
+  std::memset(&header, 0, sizeof(header));
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  header.biWidth = description.bmWidth;
+  header.biHeight = description.bmHeight;
+  header.biPlanes = description.bmPlanes;
+  header.biBitCount = 24;
+  return header;
+}
+
+// A screen context, a compatible memory context and a compatible bitmap of
+// the given size selected into it; all released when it goes.
+class ScreenBitmap {
+ public:
+  ScreenBitmap(int width, int height)
+      : m_screen(GetDC(nullptr)),
+        m_memory(CreateCompatibleDC(m_screen)),
+        m_bitmap(CreateCompatibleBitmap(m_screen, width, height)),
+        m_header(DibHeader(m_bitmap)) {
+    m_previous = SelectObject(m_memory, m_bitmap);
+  }
+  ~ScreenBitmap() {
+    SelectObject(m_memory, m_previous);
+    DeleteDC(m_memory);
+    DeleteObject(m_bitmap);
+    ReleaseDC(nullptr, m_screen);
+  }
+  ScreenBitmap(const ScreenBitmap&) = delete;
+  ScreenBitmap& operator=(const ScreenBitmap&) = delete;
+
+  HDC Screen() const { return m_screen; }
+  HDC Memory() const { return m_memory; }
+  HBITMAP Bitmap() const { return m_bitmap; }
+  BITMAPINFOHEADER& Header() { return m_header; }
+  BITMAPINFO* Info() { return reinterpret_cast<BITMAPINFO*>(&m_header); }
+
+ private:
+  HDC m_screen;
+  HDC m_memory;
+  HBITMAP m_bitmap;
+  BITMAPINFOHEADER m_header;
+  HGDIOBJ m_previous = nullptr;
+};
+
+// The rows the picture shares with the screen: the screen's top rows are the
+// picture's last rows, bottom-up.
+struct SharedPart {
+  int width;
+  int height;
+  size_t firstRowOffset;  // byte offset of the shared part's bottom row in the picture
+};
+
+SharedPart Share(int width, int height) {
+  const Size desktop = DesktopSize();
+  const int sharedWidth = std::max(0, std::min(width, desktop.width));
+  const int sharedHeight = std::max(0, std::min(height, desktop.height));
+  return {sharedWidth, sharedHeight,
+          static_cast<size_t>(height - sharedHeight) * static_cast<size_t>(DibStride(width))};
+}
+
+// Copies `rows` rows between two bottom-up pictures of different strides.
+void CopyRows(const unsigned char* from, int fromStride, unsigned char* to, int toStride, int rows,
+              int rowBytes) {
+  for (int row = 0; row < rows; ++row) {
+    std::memcpy(to + static_cast<size_t>(row) * toStride,
+                from + static_cast<size_t>(row) * fromStride, rowBytes);
+  }
+}
+
+}  // namespace
+
+void CaptureScreen(unsigned char* bits, int width, int height) {
+  const SharedPart part = Share(width, height);
+  if (part.width == 0 || part.height == 0) return;
+  ScreenBitmap transfer(part.width, part.height);
+  BitBlt(transfer.Memory(), 0, 0, part.width, part.height, transfer.Screen(), 0, 0, SRCCOPY);
+  BITMAPINFOHEADER& header = transfer.Header();
+  const int lines = header.biHeight;
+  // The first call only fills in biSizeImage.
+  GetDIBits(transfer.Screen(), transfer.Bitmap(), 0, lines, nullptr, transfer.Info(),
+            DIB_RGB_COLORS);
+  const int sharedStride = DibStride(part.width);
+  if (header.biSizeImage > static_cast<DWORD>(sharedStride) * part.height) return;
+  unsigned char* target = bits + part.firstRowOffset;
+  if (part.width == width) {
+    GetDIBits(transfer.Screen(), transfer.Bitmap(), 0, lines, target, transfer.Info(),
+              DIB_RGB_COLORS);
+    return;
+  }
+  std::vector<unsigned char> shared(static_cast<size_t>(sharedStride) * part.height);
+  GetDIBits(transfer.Screen(), transfer.Bitmap(), 0, lines, shared.data(), transfer.Info(),
+            DIB_RGB_COLORS);
+  CopyRows(shared.data(), sharedStride, target, DibStride(width), part.height, 3 * part.width);
+}
+
+void PresentScreen(const unsigned char* bits, int width, int height) {
+  const SharedPart part = Share(width, height);
+  if (part.width == 0 || part.height == 0) return;
+  ScreenBitmap transfer(part.width, part.height);
+  const unsigned char* source = bits + part.firstRowOffset;
+  std::vector<unsigned char> shared;
+  if (part.width != width) {
+    const int sharedStride = DibStride(part.width);
+    shared.resize(static_cast<size_t>(sharedStride) * part.height);
+    CopyRows(source, DibStride(width), shared.data(), sharedStride, part.height, 3 * part.width);
+    source = shared.data();
+  }
+  SetDIBits(transfer.Screen(), transfer.Bitmap(), 0, transfer.Header().biHeight, source,
+            transfer.Info(), DIB_RGB_COLORS);
+  BitBlt(transfer.Screen(), 0, 0, part.width, part.height, transfer.Memory(), 0, 0, SRCCOPY);
+}
+
+}  // namespace platform

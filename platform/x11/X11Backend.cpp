@@ -1,0 +1,177 @@
+// BACKEND      x11: the X server named by DISPLAY.
+// SUPPORTS     the screen's size (all monitors of the X screen), capture and
+//              present of the root (MIT-SHM or plain, X11ScreenTransfer.cpp),
+//              a full-screen override-redirect window that holds the
+//              keyboard and the pointer, children of foreign windows,
+//              mouse moves, keys and clicks as messages, a blank cursor
+//              (XFixes, or an empty cursor on our windows), suspending the
+//              X screen saver (XScreenSaverSuspend), FLTK message boxes and
+//              the FLTK configuration dialog, clear reports on X errors.
+// LIMITATIONS  TrueColor and DirectColor screens only; the default screen of
+//              the display only. A lost connection ends the process (exit
+//              code 1); the server then removes our windows, so the screen
+//              stays usable.
+// CONFIGURE    DISPLAY; VITRASCOPE_X11_NO_SHM=1 forces plain transfers;
+//              VITRASCOPE_X11_STATS=1 prints frame timings on exit.
+// DEPENDS      Xlib, libXext (MIT-SHM), libXfixes, libXss, FLTK 1.3.
+#include "platform/x11/X11Backend.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/linux/DialogModel.h"
+#include "platform/x11/FltkDisplay.h"
+#include "platform/x11/FltkMessageBox.h"
+#include "platform/x11/X11BackendImpl.h"
+#include "platform/x11/X11ErrorHandling.h"
+
+#if __has_include("platform/x11/FltkDialog.h")
+#include "platform/x11/FltkDialog.h"
+#define VITRASCOPE_HAS_FLTK_DIALOG 1
+#endif
+
+namespace platform {
+namespace x11 {
+namespace {
+
+bool SharedMemoryWanted() {
+  const char* off = std::getenv("VITRASCOPE_X11_NO_SHM");
+  return off == nullptr || std::strcmp(off, "1") != 0;
+}
+
+bool HasColourChannels(Display* display) {
+  const Visual* visual = DefaultVisual(display, DefaultScreen(display));
+  return visual->c_class == TrueColor || visual->c_class == DirectColor;
+}
+
+}  // namespace
+
+X11Backend::X11Backend(Display* display)
+    : display_(display),
+      screen_(DefaultScreen(display)),
+      root_(RootWindow(display, screen_)),
+      screenWidth_(DisplayWidth(display, screen_)),
+      screenHeight_(DisplayHeight(display, screen_)),
+      transfer_(std::make_unique<ScreenTransfer>(display, screen_, SharedMemoryWanted())) {
+  // The root's ConfigureNotify tells us when the screen changes size.
+  XSelectInput(display_, root_, StructureNotifyMask);
+  QueryExtensions();
+  blankCursor_ = MakeBlankCursor();
+}
+
+X11Backend::~X11Backend() {
+  ReleaseInput();
+  if (rootCursorHidden_) XFixesShowCursor(display_, root_);
+  if (screenSaverSuspended_) XScreenSaverSuspend(display_, False);
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) XDestroyWindow(display_, *it);
+  transfer_.reset();
+  if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
+  XCloseDisplay(display_);
+}
+
+void X11Backend::QueryExtensions() {
+  int event = 0;
+  int error = 0;
+  int major = 0;
+  int minor = 0;
+  if (XFixesQueryExtension(display_, &event, &error) &&
+      XFixesQueryVersion(display_, &major, &minor)) {
+    hasHideCursor_ = major >= 4;
+  }
+  if (XScreenSaverQueryExtension(display_, &event, &error) &&
+      XScreenSaverQueryVersion(display_, &major, &minor)) {
+    hasScreenSaverSuspend_ = major > 1 || (major == 1 && minor >= 1);
+  }
+}
+
+Cursor X11Backend::MakeBlankCursor() {
+  static const char kNoBits[1] = {0};
+  Pixmap empty = XCreateBitmapFromData(display_, root_, kNoBits, 1, 1);
+  XColor black{};
+  Cursor cursor = XCreatePixmapCursor(display_, empty, empty, &black, &black, 0, 0);
+  XFreePixmap(display_, empty);
+  return cursor;
+}
+
+void X11Backend::CaptureScreen(unsigned char* bits, int width, int height) {
+  transfer_->Capture(screenWidth_, screenHeight_, bits, width, height);
+}
+
+void X11Backend::PresentScreen(const unsigned char* bits, int width, int height) {
+  int x = 0;
+  int y = 0;
+  Window target = PresentTarget(&x, &y);
+  transfer_->Present(target != 0 ? target : root_, x, y, screenWidth_, screenHeight_, bits, width,
+                     height);
+  stats_.CountFrame(transfer_->UsesSharedMemory());
+}
+
+void X11Backend::SetCursorHidden(bool hidden) {
+  if (hidden == cursorHidden_) return;
+  cursorHidden_ = hidden;
+  if (hasHideCursor_ && hidden != rootCursorHidden_) {
+    if (hidden) {
+      XFixesHideCursor(display_, root_);
+    } else {
+      XFixesShowCursor(display_, root_);
+    }
+    rootCursorHidden_ = hidden;
+  }
+  for (Window window : windows_) ApplyCursor(window);
+  XFlush(display_);
+}
+
+void X11Backend::ApplyCursor(Window window) {
+  if (cursorHidden_ && blankCursor_ != 0) {
+    XDefineCursor(display_, window, blankCursor_);
+  } else {
+    XUndefineCursor(display_, window);
+  }
+}
+
+void X11Backend::SetScreenSaverRunning(bool running) {
+  if (!hasScreenSaverSuspend_ || running == screenSaverSuspended_) return;
+  XScreenSaverSuspend(display_, running ? True : False);
+  screenSaverSuspended_ = running;
+  XFlush(display_);
+}
+
+void X11Backend::ShowMessageBox(const char* text, const char* caption) {
+  ShowFltkMessageBox(text, caption);
+}
+
+INT_PTR X11Backend::RunDialog(DialogModel& dialog) {
+#ifdef VITRASCOPE_HAS_FLTK_DIALOG
+  if (!OpenFltkDisplay()) return IDCANCEL;
+  const INT_PTR result = RunFltkDialog(dialog);
+  InstallErrorHandlers();
+  return result;
+#else
+  (void)dialog;
+  return IDCANCEL;
+#endif
+}
+
+}  // namespace x11
+
+std::unique_ptr<Backend> CreateX11Backend() {
+  x11::InstallErrorHandlers();
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return nullptr;
+  if (!x11::HasColourChannels(display)) {
+    std::fprintf(stderr,
+                 "vitrascope: the X screen \"%s\" uses a colour palette; only TrueColor and "
+                 "DirectColor screens are supported\n",
+                 DisplayString(display));
+    XCloseDisplay(display);
+    return nullptr;
+  }
+  return std::make_unique<x11::X11Backend>(display);
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+// The x11 backend's class, shared by the files that implement it:
+// X11Backend.cpp (connection, screen, cursor, the X screen saver, boxes),
+// X11Windows.cpp (our windows, grabs, foreign windows), X11Events.cpp
+// (events into messages, the pointer).
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/linux/Backend.h"
+#include "platform/x11/X11FrameStats.h"
+#include "platform/x11/X11ScreenTransfer.h"
+
+namespace platform::x11 {
+
+class X11Backend final : public Backend {
+ public:
+  // Takes over an open connection.
+  explicit X11Backend(Display* display);
+  ~X11Backend() override;
+
+  const char* Name() const override { return "x11"; }
+
+  int ScreenWidth() override { return screenWidth_; }
+  int ScreenHeight() override { return screenHeight_; }
+  void CaptureScreen(unsigned char* bits, int width, int height) override;
+  void PresentScreen(const unsigned char* bits, int width, int height) override;
+
+  bool CreateNativeWindow(WindowRecord& window) override;
+  void ShowNativeWindow(WindowRecord& window, bool show) override;
+  bool ForeignWindowRect(uintptr_t nativeId, RECT* rect) override;
+
+  void PumpEvents() override;
+  POINT CursorPos() override;
+  void SetCursorHidden(bool hidden) override;
+  void SetScreenSaverRunning(bool running) override;
+
+  void ShowMessageBox(const char* text, const char* caption) override;
+  INT_PTR RunDialog(DialogModel& dialog) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void QueryExtensions();
+  Cursor MakeBlankCursor();
+
+  Window CreatePopup(const WindowRecord& window);
+  Window CreateChild(const WindowRecord& window);
+  void ApplyCursor(Window window);
+  // Keys and the pointer go to the full-screen window while it shows.
+  void GrabInput(Window window);
+  void ReleaseInput();
+  // The shown full-screen window that presents draw into, or 0.
+  Window PresentTarget(int* x, int* y) const;
+
+  void HandleEvent(const XEvent& event);
+  void RaiseObscuredPopup(Window window);
+
+  Display* display_;
+  int screen_;
+  Window root_;
+  int screenWidth_;
+  int screenHeight_;
+  std::unique_ptr<ScreenTransfer> transfer_;
+
+  bool hasHideCursor_ = false;
+  bool hasScreenSaverSuspend_ = false;
+  bool cursorHidden_ = false;
+  bool rootCursorHidden_ = false;
+  bool screenSaverSuspended_ = false;
+  Cursor blankCursor_ = 0;
+
+  std::vector<Window> windows_;  // every native window we made
+  Window popup_ = 0;             // the shown full-screen window, if any
+  RECT popupRect_{};
+  Window grabWindow_ = 0;        // waiting for or holding the grabs
+  bool keyboardGrabbed_ = false;
+  bool pointerGrabbed_ = false;
+  Clock::time_point nextGrabTry_{};
+  Clock::time_point nextRaise_{};
+  POINT lastPointer_{};
+
+  FrameStats stats_;
+};
+
+}  // namespace platform::x11

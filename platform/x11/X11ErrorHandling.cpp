@@ -1,0 +1,67 @@
+// BACKEND      x11: error handling.
+// SUPPORTS     clear reports for protocol errors and for a lost connection;
+//              error traps around requests on windows that are not ours.
+// LIMITATIONS  Xlib's handlers are process-wide: a library that installs its
+//              own (FLTK does when it opens its display itself) must be
+//              followed by InstallErrorHandlers.
+// DEPENDS      Xlib.
+#include "platform/x11/X11ErrorHandling.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform::x11 {
+namespace {
+
+ErrorTrap* g_innermostTrap = nullptr;
+
+void ReportProtocolError(Display* display, const XErrorEvent& error) {
+  char text[256] = "";
+  XGetErrorText(display, error.error_code, text, sizeof text);
+  std::fprintf(stderr,
+               "vitrascope: X error: %s (request %d.%d, resource 0x%lx); going on\n", text,
+               error.request_code, error.minor_code, error.resourceid);
+}
+
+[[noreturn]] int HandleLostConnection(Display* display) {
+  std::fprintf(stderr, "vitrascope: lost the X display \"%s\"; the saver ends\n",
+               display != nullptr ? DisplayString(display) : "");
+  std::fflush(stderr);
+  // Not exit(): destructors would talk to the dead connection again.
+  std::_Exit(1);
+}
+
+}  // namespace
+
+int HandleProtocolError(Display* display, XErrorEvent* error) {
+  for (ErrorTrap* trap = g_innermostTrap; trap != nullptr; trap = trap->outer_) {
+    if (trap->display_ != display) continue;
+    if (trap->errorCode_ == 0) trap->errorCode_ = error->error_code;
+    return 0;
+  }
+  ReportProtocolError(display, *error);
+  return 0;
+}
+
+void InstallErrorHandlers() {
+  XSetErrorHandler(HandleProtocolError);
+  XSetIOErrorHandler(HandleLostConnection);
+}
+
+ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(g_innermostTrap) {
+  // Errors of earlier requests belong to whoever sent them, not to this trap.
+  XSync(display_, False);
+  g_innermostTrap = this;
+}
+
+ErrorTrap::~ErrorTrap() {
+  XSync(display_, False);
+  g_innermostTrap = outer_;
+}
+
+bool ErrorTrap::Failed() {
+  XSync(display_, False);
+  return errorCode_ != 0;
+}
+
+}  // namespace platform::x11

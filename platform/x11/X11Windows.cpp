@@ -1,0 +1,180 @@
+// BACKEND      x11: our windows.
+// SUPPORTS     WS_POPUP: an override-redirect window over the given screen
+//              rectangle, without background (it leaves the screen as it
+//              is) and without painting of its own, raised above every
+//              window when shown and raised again when something covers it;
+//              it holds the keyboard and pointer grabs while it shows.
+//              WS_CHILD: an input-only child of a foreign window (a preview
+//              host) or of one of ours. The rectangle of a foreign window.
+// LIMITATIONS  a grab another client holds is retried every 100 ms; raising
+//              against another always-on-top client is limited to twice a
+//              second, so that the two never fight without end.
+// DEPENDS      Xlib.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/linux/Windows.h"
+#include "platform/x11/X11BackendImpl.h"
+#include "platform/x11/X11ErrorHandling.h"
+
+namespace platform::x11 {
+namespace {
+
+constexpr long kInputEvents = PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                              ButtonPressMask | ButtonReleaseMask;
+constexpr unsigned kPointerGrabEvents = PointerMotionMask | ButtonPressMask | ButtonReleaseMask;
+constexpr auto kGrabRetry = std::chrono::milliseconds(100);
+constexpr auto kRaisePause = std::chrono::milliseconds(500);
+
+unsigned Extent(LONG from, LONG to) { return static_cast<unsigned>(std::max<LONG>(1, to - from)); }
+
+void NameWindow(Display* display, Window window, const WindowRecord& record) {
+  XStoreName(display, window, record.title.c_str());
+  XClassHint hint{};
+  hint.res_name = const_cast<char*>(record.className.c_str());
+  hint.res_class = const_cast<char*>(record.className.c_str());
+  XSetClassHint(display, window, &hint);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+}
+
+}  // namespace
+
+bool X11Backend::CreateNativeWindow(WindowRecord& window) {
+  const Window native = (window.style & WS_CHILD) ? CreateChild(window) : CreatePopup(window);
+  if (native == 0) return false;
+  window.native = native;
+  windows_.push_back(native);
+  ApplyCursor(native);
+  return true;
+}
+
+Window X11Backend::CreatePopup(const WindowRecord& window) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixmap = None;  // mapping it must not touch the screen
+  attributes.border_pixel = 0;
+  attributes.backing_store = NotUseful;
+  attributes.event_mask = kInputEvents | VisibilityChangeMask;
+  const RECT& rect = window.rect;
+  Window native = XCreateWindow(
+      display_, root_, rect.left, rect.top, Extent(rect.left, rect.right),
+      Extent(rect.top, rect.bottom), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWBackingStore | CWEventMask,
+      &attributes);
+  NameWindow(display_, native, window);
+  // A compositor should leave a full-screen picture alone.
+  const long bypass = 1;
+  XChangeProperty(display_, native, XInternAtom(display_, "_NET_WM_BYPASS_COMPOSITOR", False),
+                  XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&bypass), 1);
+  return native;
+}
+
+Window X11Backend::CreateChild(const WindowRecord& window) {
+  Window parent = 0;
+  RECT origin{};
+  if (window.parentNative != 0) {
+    parent = static_cast<Window>(window.parentNative);
+    if (!ForeignWindowRect(window.parentNative, &origin)) return 0;
+  } else if (const WindowRecord* ours = FindWindowRecord(window.parent)) {
+    parent = static_cast<Window>(ours->native);
+    origin = ours->rect;
+  }
+  if (parent == 0) return 0;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = kInputEvents;
+  const RECT& rect = window.rect;
+  ErrorTrap trap(display_);
+  // Input only: the child must never paint over what the preview draws.
+  Window native = XCreateWindow(display_, parent, rect.left - origin.left, rect.top - origin.top,
+                                Extent(rect.left, rect.right), Extent(rect.top, rect.bottom), 0,
+                                0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+  if (trap.Failed()) return 0;
+  NameWindow(display_, native, window);
+  return native;
+}
+
+void X11Backend::ShowNativeWindow(WindowRecord& window, bool show) {
+  const Window native = static_cast<Window>(window.native);
+  if (native == 0) return;
+  const bool popup = (window.style & WS_CHILD) == 0;
+  if (!show) {
+    if (native == grabWindow_) ReleaseInput();
+    if (native == popup_) popup_ = 0;
+    XUnmapWindow(display_, native);
+    XFlush(display_);
+    return;
+  }
+  if (!popup) {
+    XMapWindow(display_, native);
+    XFlush(display_);
+    return;
+  }
+  XMapRaised(display_, native);
+  popup_ = native;
+  popupRect_ = window.rect;
+  GrabInput(native);
+  XFlush(display_);
+}
+
+void X11Backend::GrabInput(Window window) {
+  grabWindow_ = window;
+  if (!keyboardGrabbed_) {
+    keyboardGrabbed_ = XGrabKeyboard(display_, window, False, GrabModeAsync, GrabModeAsync,
+                                     CurrentTime) == GrabSuccess;
+  }
+  if (!pointerGrabbed_) {
+    pointerGrabbed_ = XGrabPointer(display_, window, False, kPointerGrabEvents, GrabModeAsync,
+                                   GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  }
+  nextGrabTry_ = Clock::now() + kGrabRetry;
+}
+
+void X11Backend::ReleaseInput() {
+  if (keyboardGrabbed_) XUngrabKeyboard(display_, CurrentTime);
+  if (pointerGrabbed_) XUngrabPointer(display_, CurrentTime);
+  keyboardGrabbed_ = false;
+  pointerGrabbed_ = false;
+  grabWindow_ = 0;
+}
+
+Window X11Backend::PresentTarget(int* x, int* y) const {
+  // Drawing into our own full-screen window rather than the root keeps the
+  // picture visible under a compositing manager.
+  if (popup_ == 0) return 0;
+  *x = -popupRect_.left;
+  *y = -popupRect_.top;
+  return popup_;
+}
+
+void X11Backend::RaiseObscuredPopup(Window window) {
+  if (window != popup_) return;
+  const Clock::time_point now = Clock::now();
+  if (now < nextRaise_) return;
+  nextRaise_ = now + kRaisePause;
+  XRaiseWindow(display_, window);
+}
+
+bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
+  if (nativeId == 0 || rect == nullptr) return false;
+  const Window window = static_cast<Window>(nativeId);
+  ErrorTrap trap(display_);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes) || trap.Failed()) return false;
+  if (attributes.map_state != IsViewable) return false;
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
+    return false;
+  }
+  *rect = {x, y, x + attributes.width, y + attributes.height};
+  return true;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,308 @@
+// vitrascope-render as users run it: the real binary on real files. Its
+// output must equal the saver's own frame loop run in this process, and bad
+// input must end in one line on stderr, never a crash or a partial file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "effects/DrawRegion.h"
+#include "effects/EffectStep.h"
+#include "effects/PreviewThumbnail.h"
+#include "effects/Random.h"
+#include "effects/ScreenImage.h"
+#include "platform/offscreen/Offscreen.h"
+#include "settings/Settings.h"
+#include "tools/render/ImageFile.h"
+#include "tools/render/RenderOptions.h"
+
+#ifndef VITRASCOPE_RENDER_BINARY
+#error "VITRASCOPE_RENDER_BINARY must name the tool to run"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using render::Picture;
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string err;
+  std::string out;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// An odd size, so rows carry padding and the region is not square.
+Picture TestPicture(int width = 37, int height = 23) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) picture.pixels.push_back(platform::offscreen::PatternPixel(x, y));
+  }
+  return picture;
+}
+
+struct Melt {
+  int effect = 0;
+  bool full = false;
+  int cycles = 5000;
+  int frames = 100;
+  std::optional<render::PreviewRect> preview;
+};
+
+// The saver's frame loop, in this process, on the same picture.
+Picture MeltInProcess(const Picture& input, const Melt& run) {
+  platform::offscreen::Reset(input.width, input.height);
+  platform::offscreen::Screen screen;
+  screen.width = input.width;
+  screen.height = input.height;
+  screen.pixels = input.pixels;
+  platform::offscreen::SetScreen(screen);
+  effects::ResetRand();
+  DrawRegion region{0, 0, input.width, input.height, false};
+  if (run.preview) {
+    const render::PreviewRect& r = *run.preview;
+    DrawPreviewThumbnail(r.x, r.y, r.width, r.height);
+    region = DrawRegion{r.x, r.y, r.width, r.height, true};
+  }
+  CMyScreenImage image;
+  image.Capture();
+  region.width -= 1;
+  region.height -= 1;
+  Settings settings;
+  settings.numEffect = run.effect;
+  settings.isFull = run.full ? 1 : 0;
+  for (int frame = 0; frame < run.frames; ++frame) {
+    for (int step = 0; step < run.cycles; ++step) EffectStep(image, region, settings);
+    image.Present();
+  }
+  const platform::offscreen::Screen& after = platform::offscreen::GetScreen();
+  return Picture{after.width, after.height, after.pixels};
+}
+
+class RenderToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Random, so that builds testing side by side do not share folders.
+    dir_ = fs::temp_directory_path() /
+           ("vitrascope-render-test-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(std::random_device{}()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  void WritePicture(const std::string& name, const Picture& picture) {
+    std::string error;
+    ASSERT_TRUE(render::WritePictureFile(Path(name).string(), picture, error)) << error;
+  }
+
+  Picture ReadPicture(const fs::path& path) {
+    Picture picture;
+    std::string error;
+    EXPECT_TRUE(render::ReadPictureFile(path.string(), picture, error)) << path << ": " << error;
+    return picture;
+  }
+
+  ToolResult RunTool(const std::vector<std::string>& args) {
+    const fs::path err = dir_ / ".stderr", out = dir_ / ".stdout", code = dir_ / ".code";
+    std::string command = "cd " + Quoted(dir_.string()) + " && " + Quoted(VITRASCOPE_RENDER_BINARY);
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + "; echo $? >" +
+               Quoted(code.string());
+    std::system(command.c_str());
+    ToolResult result;
+    result.exitCode = std::atoi(ReadText(code).c_str());
+    result.err = ReadText(err);
+    result.out = ReadText(out);
+    fs::remove(err);
+    fs::remove(out);
+    fs::remove(code);
+    return result;
+  }
+
+  // Entries of the test folder other than the given inputs.
+  std::vector<std::string> Leftovers(const std::vector<std::string>& inputs) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(RenderToolTest, EveryEffectMeltsAsTheSaverLoopDoes) {
+  const Picture input = TestPicture();
+  WritePicture("in.ppm", input);
+  for (int effect = 0; effect < 8; ++effect) {
+    for (bool full : {false, true}) {
+      SCOPED_TRACE("effect " + std::to_string(effect) + (full ? " full" : " plus"));
+      std::vector<std::string> args = {"--effect", std::to_string(effect), "--cycles", "150",
+                                       "--frames", "4", "in.ppm", "out.ppm"};
+      if (full) args.insert(args.begin(), "--full");
+      const ToolResult result = RunTool(args);
+      ASSERT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      const Picture output = ReadPicture(Path("out.ppm"));
+      Melt run;
+      run.effect = effect;
+      run.full = full;
+      run.cycles = 150;
+      run.frames = 4;
+      const Picture expected = MeltInProcess(input, run);
+      EXPECT_EQ(output.width, 37);
+      EXPECT_EQ(output.height, 23);
+      EXPECT_EQ(output.pixels, expected.pixels);
+      EXPECT_NE(output.pixels, input.pixels);
+    }
+  }
+}
+
+TEST_F(RenderToolTest, DefaultsAreFiveThousandStepsAndAHundredFramesOfMedium) {
+  const Picture input = TestPicture(19, 11);
+  WritePicture("in.png", input);
+  const ToolResult result = RunTool({"in.png", "out.png"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadPicture(Path("out.png")).pixels, MeltInProcess(input, Melt{}).pixels);
+}
+
+TEST_F(RenderToolTest, PreviewPaintsTheThumbnailAndMeltsFiftyFramesThere) {
+  const Picture input = TestPicture();
+  WritePicture("in.ppm", input);
+  const ToolResult result =
+      RunTool({"--preview", "5,3,17,11", "--effect", "2", "--cycles", "40", "in.ppm", "out.png"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  Melt run;
+  run.effect = 2;
+  run.cycles = 40;
+  run.frames = 50;
+  run.preview = render::PreviewRect{5, 3, 17, 11};
+  const Picture output = ReadPicture(Path("out.png"));
+  EXPECT_EQ(output.pixels, MeltInProcess(input, run).pixels);
+  // Nothing moved outside the thumbnail (with its one extra column and row)
+  // and the steps' one-pixel reach around the rectangle.
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      if (x >= 4 && x <= 22 && y >= 2 && y <= 14) continue;
+      ASSERT_EQ(output.pixels[y * 37 + x], input.pixels[y * 37 + x]) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(RenderToolTest, SaveEveryWritesNumberedFrames) {
+  const Picture input = TestPicture(15, 9);
+  WritePicture("in.ppm", input);
+  const ToolResult result = RunTool(
+      {"--cycles", "30", "--frames", "5", "--save-every", "2", "frames", "in.ppm", "out.ppm"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> saved;
+  for (const auto& entry : fs::directory_iterator(Path("frames"))) {
+    saved.push_back(entry.path().filename().string());
+  }
+  std::sort(saved.begin(), saved.end());
+  EXPECT_EQ(saved, (std::vector<std::string>{"frame-00002.png", "frame-00004.png"}));
+  Melt run;
+  run.cycles = 30;
+  run.frames = 4;
+  EXPECT_EQ(ReadPicture(Path("frames") / "frame-00004.png").pixels, MeltInProcess(input, run).pixels);
+  run.frames = 5;
+  EXPECT_EQ(ReadPicture(Path("out.ppm")).pixels, MeltInProcess(input, run).pixels);
+}
+
+TEST_F(RenderToolTest, HelpGoesToStdout) {
+  const ToolResult result = RunTool({"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.out.find("usage: vitrascope-render"), std::string::npos);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(RenderToolTest, BadInputEndsWithOneLineAndNoOutput) {
+  WritePicture("in.ppm", TestPicture(8, 6));
+  WritePicture("in.png", TestPicture(8, 6));
+  std::ofstream(Path("text.png")) << "plain text";
+  std::ofstream(Path("text.ppm")) << "plain text";
+  const std::string png = ReadText(Path("in.png"));
+  std::ofstream(Path("cut.png"), std::ios::binary) << png.substr(0, png.size() / 2);
+  std::ofstream(Path("cut.ppm"), std::ios::binary) << "P6 8 6 255\n" << std::string(50, 'x');
+  std::ofstream(Path("huge.ppm"), std::ios::binary) << "P6 16385 2 255\n" << std::string(60, 'x');
+  std::ofstream(Path("in.bmp")) << "BM";
+  fs::create_directory(Path("folder.png"));
+  const std::vector<std::string> inputs = {"in.ppm", "in.png",  "text.png", "text.ppm", "cut.png",
+                                           "cut.ppm", "huge.ppm", "in.bmp",  "folder.png"};
+
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"absent.ppm", "out.ppm"}, "No such file"},
+      {{"folder.png", "out.ppm"}, "folder"},
+      {{"text.png", "out.ppm"}, "not a PNG file"},
+      {{"text.ppm", "out.ppm"}, "not a binary PPM"},
+      {{"cut.png", "out.ppm"}, "truncated"},
+      {{"cut.ppm", "out.ppm"}, "truncated"},
+      {{"huge.ppm", "out.ppm"}, "too large"},
+      {{"in.bmp", "out.ppm"}, "unknown picture format"},
+      {{"in.ppm", "out.jpg"}, "unknown picture format"},
+      {{"in.ppm", "no-such-dir/out.ppm"}, "out.ppm"},
+      {{"in.ppm", "folder.png"}, "folder.png"},
+      {{"--effect", "8", "in.ppm", "out.ppm"}, "--effect wants a whole number in 0...7"},
+      {{"--effect", "-1", "in.ppm", "out.ppm"}, "--effect"},
+      {{"--effect", "two", "in.ppm", "out.ppm"}, "--effect"},
+      {{"--effect", "3x", "in.ppm", "out.ppm"}, "--effect"},
+      {{"--cycles", "-5", "in.ppm", "out.ppm"}, "--cycles"},
+      {{"--cycles", "99999999999", "in.ppm", "out.ppm"}, "--cycles"},
+      {{"--frames", "1e3", "in.ppm", "out.ppm"}, "--frames"},
+      {{"--frames", "", "in.ppm", "out.ppm"}, "--frames"},
+      {{"--preview", "1,2,3", "in.ppm", "out.ppm"}, "--preview"},
+      {{"--preview", "1,2,3,4,5", "in.ppm", "out.ppm"}, "--preview"},
+      {{"--preview", "0,0,0,4", "in.ppm", "out.ppm"}, "--preview"},
+      {{"--preview", "0,,4,4", "in.ppm", "out.ppm"}, "--preview"},
+      {{"--save-every", "0", "frames", "in.ppm", "out.ppm"}, "--save-every"},
+      {{"--save-every", "2", "in.ppm", "out.ppm"}, "expected INPUT and OUTPUT"},
+      {{"--save-every", "1", "in.ppm/frames", "in.ppm", "out.ppm"}, "frames"},
+      {{"--bogus", "in.ppm", "out.ppm"}, "unknown option --bogus"},
+      {{"in.ppm"}, "expected INPUT and OUTPUT"},
+      {{"in.ppm", "out.ppm", "extra.ppm"}, "expected INPUT and OUTPUT"},
+      {{"in.ppm", "out.ppm", "--effect"}, "--effect needs a value"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const ToolResult result = RunTool(c.args);
+    EXPECT_TRUE(result.exitCode == 1 || result.exitCode == 2) << "exit " << result.exitCode;
+    EXPECT_EQ(result.err.rfind("vitrascope-render: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(Leftovers(inputs), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_directory(Path("folder.png")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,6 @@
+# The configuration dialog end to end: the real binary on an X server of its
+# own (Xvfb), driven by xdotool, its store read back with the sqlite3 tool.
+add_test(NAME settings.e2e.ConfigDialog
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with-xvfb.sh
+          ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings/config-dialog.sh $<TARGET_FILE:vitrascope>)
+set_tests_properties(settings.e2e.ConfigDialog PROPERTIES TIMEOUT 120)

@@ -1,0 +1,202 @@
+#include "tools/render/PngCodec.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace render {
+namespace {
+
+constexpr size_t kSignatureBytes = 8;
+
+// State reached from libpng's callbacks. libpng leaves a failing call by
+// longjmp, which skips destructors: everything with one lives here, outside
+// the frames that the jump abandons.
+struct PngSession {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  const char* failure = "corrupt PNG data";  // how a libpng error is reported
+  char message[200] = "corrupt PNG data";
+  // Reading.
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  size_t offset = 0;
+  // Writing.
+  std::vector<uint8_t>* out = nullptr;
+  std::vector<uint8_t> rowBytes;
+  std::vector<png_bytep> rows;
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
+  std::snprintf(session->message, sizeof session->message, "%s (%s)", session->failure, message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void OnRead(png_structp png, png_bytep into, size_t length) {
+  auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
+  if (length > session->size - session->offset) {
+    std::snprintf(session->message, sizeof session->message, "truncated PNG data");
+    png_longjmp(png, 1);
+  }
+  std::memcpy(into, session->data + session->offset, length);
+  session->offset += length;
+}
+
+void OnWrite(png_structp png, png_bytep bytes, size_t length) {
+  auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
+  try {
+    session->out->insert(session->out->end(), bytes, bytes + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void OnFlush(png_structp) {}
+
+class PngReader {
+ public:
+  PngReader() {
+    s_.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s_, OnError, OnWarning);
+    if (s_.png != nullptr) s_.info = png_create_info_struct(s_.png);
+  }
+  ~PngReader() { png_destroy_read_struct(&s_.png, &s_.info, nullptr); }
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  bool Ready() const { return s_.info != nullptr; }
+  const char* Message() const { return s_.message; }
+
+  // Locals here are not touched after setjmp returns a second time.
+  bool Read(const uint8_t* data, size_t size, Picture& picture) {
+    s_.data = data;
+    s_.size = size;
+    if (setjmp(png_jmpbuf(s_.png))) return false;
+    png_set_read_fn(s_.png, &s_, OnRead);
+    png_read_info(s_.png, s_.info);
+    const png_uint_32 width = png_get_image_width(s_.png, s_.info);
+    const png_uint_32 height = png_get_image_height(s_.png, s_.info);
+    const char* reason = nullptr;
+    if (!CheckPictureSize(width, height, &reason)) {
+      std::snprintf(s_.message, sizeof s_.message, "%s", reason);
+      return false;
+    }
+    // Every colour type and depth ends up as 8-bit RGB.
+    png_set_expand(s_.png);
+    png_set_strip_16(s_.png);
+    png_set_strip_alpha(s_.png);
+    png_set_gray_to_rgb(s_.png);
+    png_set_interlace_handling(s_.png);
+    png_read_update_info(s_.png, s_.info);
+    const size_t rowSize = png_get_rowbytes(s_.png, s_.info);
+    if (rowSize != size_t{3} * width) {
+      std::snprintf(s_.message, sizeof s_.message, "unsupported PNG layout");
+      return false;
+    }
+    s_.rowBytes.resize(rowSize * height);
+    s_.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) s_.rows[y] = s_.rowBytes.data() + rowSize * y;
+    png_read_image(s_.png, s_.rows.data());
+    png_read_end(s_.png, nullptr);
+    ToPicture(static_cast<int>(width), static_cast<int>(height), picture);
+    return true;
+  }
+
+ private:
+  void ToPicture(int width, int height, Picture& picture) const {
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * height);
+    const uint8_t* rgb = s_.rowBytes.data();
+    for (uint32_t& pixel : picture.pixels) {
+      pixel = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+      rgb += 3;
+    }
+  }
+
+  PngSession s_;
+};
+
+class PngWriter {
+ public:
+  PngWriter() {
+    s_.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s_, OnError, OnWarning);
+    if (s_.png != nullptr) s_.info = png_create_info_struct(s_.png);
+  }
+  ~PngWriter() { png_destroy_write_struct(&s_.png, &s_.info); }
+  PngWriter(const PngWriter&) = delete;
+  PngWriter& operator=(const PngWriter&) = delete;
+
+  bool Ready() const { return s_.info != nullptr; }
+  const char* Message() const { return s_.message; }
+
+  bool Write(const Picture& picture, std::vector<uint8_t>& out) {
+    s_.out = &out;
+    s_.failure = "PNG encoding failed";
+    s_.rowBytes.resize(size_t{3} * picture.width);
+    if (setjmp(png_jmpbuf(s_.png))) return false;
+    png_set_write_fn(s_.png, &s_, OnWrite, OnFlush);
+    png_set_IHDR(s_.png, s_.info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(s_.png, s_.info);
+    for (int y = 0; y < picture.height; ++y) {
+      FillRow(picture, y);
+      png_write_row(s_.png, s_.rowBytes.data());
+    }
+    png_write_end(s_.png, nullptr);
+    return true;
+  }
+
+ private:
+  void FillRow(const Picture& picture, int y) {
+    const uint32_t* pixel = &picture.pixels[static_cast<size_t>(y) * picture.width];
+    uint8_t* rgb = s_.rowBytes.data();
+    for (int x = 0; x < picture.width; ++x, rgb += 3) {
+      rgb[0] = static_cast<uint8_t>(pixel[x] >> 16);
+      rgb[1] = static_cast<uint8_t>(pixel[x] >> 8);
+      rgb[2] = static_cast<uint8_t>(pixel[x]);
+    }
+  }
+
+  PngSession s_;
+};
+
+}  // namespace
+
+bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& error) {
+  if (size < kSignatureBytes || png_sig_cmp(data, 0, kSignatureBytes) != 0) {
+    error = "not a PNG file";
+    return false;
+  }
+  PngReader reader;
+  if (!reader.Ready()) {
+    error = "out of memory";
+    return false;
+  }
+  if (!reader.Read(data, size, picture)) {
+    error = reader.Message();
+    return false;
+  }
+  return true;
+}
+
+bool EncodePng(const Picture& picture, std::vector<uint8_t>& out, std::string& error) {
+  out.clear();
+  PngWriter writer;
+  if (!writer.Ready()) {
+    error = "out of memory";
+    return false;
+  }
+  if (!writer.Write(picture, out)) {
+    error = writer.Message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace render

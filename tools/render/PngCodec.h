@@ -1,0 +1,21 @@
+// PNG through libpng, from and to memory so that fuzzers can reach the
+// decoder directly. Corrupt or truncated data is an error, never a crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/render/Picture.h"
+
+namespace render {
+
+// Any PNG colour type and depth; alpha is dropped, 16-bit samples keep
+// their high byte. False, with a one-line reason, on anything else.
+bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& error);
+
+// 8-bit RGB, not interlaced.
+bool EncodePng(const Picture& picture, std::vector<uint8_t>& out, std::string& error);
+
+}  // namespace render

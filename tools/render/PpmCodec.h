@@ -1,0 +1,20 @@
+// Binary PPM (P6), from and to memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/render/Picture.h"
+
+namespace render {
+
+// Header comments allowed; any maxval 1 ... 65535 (samples scaled to 8
+// bits). False, with a one-line reason, on anything else or too few bytes.
+bool DecodePpm(const uint8_t* data, size_t size, Picture& picture, std::string& error);
+
+// maxval 255.
+void EncodePpm(const Picture& picture, std::vector<uint8_t>& out);
+
+}  // namespace render
