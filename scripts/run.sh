@@ -7,14 +7,14 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target vitrascope vitrascope-render
+cmake --build build -j "$(nproc)" --target vitrascope vitrascope-render vitrascope-sample
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec build/shell/vitrascope /s
 fi
 
 mkdir -p out
-build/tools/render/vitrascope-render --sample out/desktop.png
+build/tools/render/vitrascope-sample --size 1280x720 out/desktop.png
 build/tools/render/vitrascope-render --frames 100 out/desktop.png out/melted.png
 echo "No display here: melted a sample desktop offscreen."
 echo "  before: $(pwd)/out/desktop.png"

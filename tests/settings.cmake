@@ -4,3 +4,10 @@ add_test(NAME settings.e2e.ConfigDialog
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with-xvfb.sh
           ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings/config-dialog.sh $<TARGET_FILE:vitrascope>)
 set_tests_properties(settings.e2e.ConfigDialog PROPERTIES TIMEOUT 120)
+
+# Stores the program may not use: a locked folder, a file that is not a
+# database, a read-only store.
+add_test(NAME settings.e2e.StoreFailures
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/with-xvfb.sh
+          ${CMAKE_CURRENT_SOURCE_DIR}/e2e/settings/store-failures.sh $<TARGET_FILE:vitrascope>)
+set_tests_properties(settings.e2e.StoreFailures PROPERTIES TIMEOUT 120)

@@ -74,6 +74,17 @@ bool MakeParentFolders(const std::string& file, std::string* failedFolder) {
   return true;
 }
 
+// Why `file` cannot be opened for writing. SQLite's own errno comes from its
+// last try, a read-only open, which hides a missing write permission.
+int OpenError(const std::string& file, int sqliteErrno) {
+  if (access(file.c_str(), F_OK) == 0) {
+    return access(file.c_str(), R_OK | W_OK) == 0 ? sqliteErrno : errno;
+  }
+  const size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+  return access(folder.c_str(), W_OK | X_OK) == 0 ? sqliteErrno : errno;
+}
+
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) {
@@ -175,17 +186,19 @@ class RegistryStore::Database {
   }
 
  private:
-  int ReadInteger(const char* sql, int* value) {
-    Statement statement(m_db, sql);
-    if (statement.Step()) *value = static_cast<int>(statement.Integer(0));
-    return statement.Code();
-  }
-
+  // One statement, so that the three come from the same state of the file
+  // even while another process creates the tables.
   int ReadHeader(int* applicationId, int* version, int* tables) {
-    int code = ReadInteger("PRAGMA application_id", applicationId);
-    if (code == SQLITE_OK) code = ReadInteger("PRAGMA user_version", version);
-    if (code == SQLITE_OK) code = ReadInteger("SELECT count(*) FROM sqlite_master", tables);
-    return code;
+    Statement header(m_db,
+                     "SELECT (SELECT application_id FROM pragma_application_id), "
+                     "(SELECT user_version FROM pragma_user_version), "
+                     "(SELECT count(*) FROM sqlite_master)");
+    if (header.Step()) {
+      *applicationId = static_cast<int>(header.Integer(0));
+      *version = static_cast<int>(header.Integer(1));
+      *tables = static_cast<int>(header.Integer(2));
+    }
+    return header.Code();
   }
 
   // Another process may create the tables at the same moment: the check is
@@ -275,7 +288,7 @@ LSTATUS RegistryStore::Open(Database** database) {
     const int code = sqlite3_open_v2(m_file.c_str(), &db,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
-      const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+      const int systemError = OpenError(m_file, db != nullptr ? sqlite3_system_errno(db) : 0);
       std::string reason = sqlite3_errstr(code);
       if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
       sqlite3_close(db);

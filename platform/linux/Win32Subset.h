@@ -132,12 +132,14 @@ typedef struct tagWNDCLASSEXA {
 #define PM_REMOVE 0x0001
 
 // ---- Window styles, show commands, metrics -----------------------------------
+#define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
 #define WS_VISIBLE 0x10000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_BORDER 0x00800000L
 #define WS_VSCROLL 0x00200000L
+#define WS_SYSMENU 0x00080000L
 #define WS_GROUP 0x00020000L
 #define WS_TABSTOP 0x00010000L
 

@@ -72,25 +72,36 @@ void PressKey(const std::string& key) { RunTool({"xdotool", "key", key}); }
 
 void Click(int button) { RunTool({"xdotool", "click", std::to_string(button)}); }
 
-std::string FindViewableWindow(const std::string& pattern) {
-  ToolResult result = RunTool({"xdotool", "search", "--onlyvisible", "--name", pattern});
+std::string FindViewableWindow(const std::string& name) {
+  // xdotool matches names without regard to case: the exact name is checked after.
+  ToolResult result = RunTool({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
   if (result.exitCode != 0) return "";
-  const std::string line = Trimmed(FirstLine(result.out));
-  if (line.empty()) return "";
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "0x%lx", std::strtoul(line.c_str(), nullptr, 10));
-  return hex;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", std::strtoul(line.c_str(), nullptr, 10));
+    if (InspectWindow(hex).name == name) return hex;
+  }
+  return "";
 }
 
-std::string WaitForViewableWindow(const std::string& pattern, Milliseconds timeout) {
+std::string WaitForViewableWindow(const std::string& name, Milliseconds timeout) {
   std::string id;
-  WaitUntil([&] { return !(id = FindViewableWindow(pattern)).empty(); }, timeout);
+  WaitUntil([&] { return !(id = FindViewableWindow(name)).empty(); }, timeout);
   return id;
 }
 
 WindowInfo InspectWindow(const std::string& id) {
   const std::string text = RunTool({"xwininfo", "-id", id}).out;
   WindowInfo info;
+  // xwininfo: Window id: 0x600005 "Vitrascope"
+  const size_t line = text.find("Window id:");
+  const size_t end = text.find('\n', line);
+  const size_t open = text.find('"', line);
+  const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+  if (line != std::string::npos && close != std::string::npos && close < end) {
+    info.name = text.substr(open + 1, close - open - 1);
+  }
   info.x = ValueAfter(text, "Absolute upper-left X:");
   info.y = ValueAfter(text, "Absolute upper-left Y:");
   info.width = ValueAfter(text, "Width:");
@@ -103,20 +114,16 @@ WindowInfo InspectWindow(const std::string& id) {
 std::vector<std::string> TopLevelWindows() {
   std::istringstream lines(RunTool({"xwininfo", "-root", "-children"}).out);
   std::vector<std::string> ids;
+  // Child lines are the only ones that begin, after the indent, with an id.
   for (std::string line; std::getline(lines, line);) {
-    const size_t at = line.find("0x");
-    if (at == std::string::npos || line.find("children") != std::string::npos) continue;
-    if (line.find("Root window id:") != std::string::npos) continue;
-    if (line.find("Parent window id:") != std::string::npos) continue;
+    const size_t at = line.find_first_not_of(' ');
+    if (at == std::string::npos || line.compare(at, 2, "0x") != 0) continue;
     ids.push_back(line.substr(at, line.find(' ', at) - at));
   }
   return ids;
 }
 
-std::string ProbePath() {
-  const char* probe = std::getenv("VITRASCOPE_X11_PROBE");
-  return probe != nullptr ? probe : "vitrascope-x11-probe";
-}
+std::string ProbePath() { return VITRASCOPE_X11_PROBE; }
 
 std::string ScreenSaverState() { return Trimmed(RunTool({ProbePath(), "screensaver"}).out); }
 
@@ -126,8 +133,9 @@ PictureWindow::PictureWindow(int x, int y, int width, int height, int seed)
     : process_(std::make_unique<Subprocess>(std::vector<std::string>{
           ProbePath(), "picture", std::to_string(x), std::to_string(y), std::to_string(width),
           std::to_string(height), std::to_string(seed)})) {
-  WaitUntil([this] { return process_->Stdout().find('\n') != std::string::npos || !process_->Running(); },
-            Milliseconds(10000));
+  WaitUntil(
+      [this] { return process_->Stdout().find('\n') != std::string::npos || !process_->Running(); },
+      Milliseconds(10000));
   const std::string line = FirstLine(process_->Stdout());
   if (line.rfind("ready ", 0) == 0) id_ = line.substr(6);
 }

@@ -31,13 +31,14 @@ void MovePointer(int x, int y);
 void PressKey(const std::string& key);  // an xdotool key name: Escape, a, Return
 void Click(int button);
 
-// The id ("0x...") of a viewable window whose name matches `pattern` (an
-// xdotool regular expression), "" when none.
-std::string FindViewableWindow(const std::string& pattern);
+// The id ("0x...") of a viewable window named exactly `name` (letter case
+// counts), "" when none.
+std::string FindViewableWindow(const std::string& name);
 // Polls for such a window.
-std::string WaitForViewableWindow(const std::string& pattern, Milliseconds timeout);
+std::string WaitForViewableWindow(const std::string& name, Milliseconds timeout);
 
 struct WindowInfo {
+  std::string name;
   int x = 0;
   int y = 0;
   int width = 0;

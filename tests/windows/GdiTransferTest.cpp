@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/PackedColour.h"
+#include "effects/ScreenImage.h"
 #include "platform/ScreenTransfer.h"
 
 namespace {
@@ -153,12 +155,30 @@ TEST_F(GdiTransferTest, PresentOfASmallerPictureLeavesTheRestOfTheScreen) {
 TEST_F(GdiTransferTest, PresentOfALargerPictureDropsWhatIsBeyondTheScreen) {
   Picture large(screenWidth + 5, screenHeight + 9);
   large.Fill();
-  // Shifted by the extra rows: the screen shows the picture's top rows.
   platform::PresentScreen(large.bytes.data(), large.width, large.height);
   GdiFlush();
   EXPECT_EQ(ScreenPixel(0, 0), PatternAt(0, 0));
   EXPECT_EQ(ScreenPixel(screenWidth - 1, screenHeight - 1),
             PatternAt(screenWidth - 1, screenHeight - 1));
+}
+
+// The saver's own picture over these transfers: the desktop's size, pixels
+// addressed from the top, and a written pixel reaching the screen.
+TEST_F(GdiTransferTest, ScreenImageHoldsTheDesktopAndPresentsItsChanges) {
+  CMyScreenImage image;
+  ASSERT_EQ(image.Capture(), 1);
+  EXPECT_EQ(image.Width(), screenWidth);
+  EXPECT_EQ(image.Height(), screenHeight);
+  for (const POINT point : {POINT{0, 0}, POINT{17, 3}, POINT{screenWidth - 1, screenHeight - 1}}) {
+    const Rgb expected = PatternAt(point.x, point.y);
+    EXPECT_EQ(image.ReadPixel(point.x, point.y), PackColour(expected.red, expected.green, expected.blue))
+        << "at " << point.x << "," << point.y;
+  }
+  image.WritePixel(5, 7, PackColour(86, 52, 18));
+  ASSERT_EQ(image.Present(), 1);
+  GdiFlush();
+  EXPECT_EQ(ScreenPixel(5, 7), (Rgb{86, 52, 18}));
+  EXPECT_EQ(ScreenPixel(6, 7), PatternAt(6, 7));
 }
 
 }  // namespace

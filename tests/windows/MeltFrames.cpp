@@ -1,7 +1,8 @@
 // The saver's full-screen melt for a fixed number of frames, for comparing
 // Windows with the offline render of the same picture: captures the screen,
 // runs the frames as the frame loop does and presents each, then writes the
-// picture it holds as a binary PPM.
+// picture it holds as a binary PPM. Frames are counted here, where the
+// saver's own loop runs until the mouse moves.
 //   MeltFrames effect cycles isFull frames output.ppm
 #include <windows.h>
 
@@ -52,10 +53,18 @@ int main(int argc, char** argv) {
   DrawRegion region;
   region.width = GetSystemMetrics(SM_CXSCREEN) - 1;
   region.height = GetSystemMetrics(SM_CYSCREEN) - 1;
+  MSG message{};
   for (int frame = 0; frame < frames; ++frame) {
+    PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
     for (int step = 0; step < settings.nbCycles; ++step) EffectStep(image, region, settings);
     image.Present();
   }
+  // The system may still hold the last frame's drawing when the program ends
+  // (the saver's loop never ends right after a present); reading a pixel of
+  // the screen back waits until it is all on the screen.
+  HDC screen = GetDC(nullptr);
+  GetPixel(screen, 0, 0);
+  ReleaseDC(nullptr, screen);
   if (!WritePpm(image, argv[5])) {
     std::fprintf(stderr, "cannot write %s\n", argv[5]);
     return 1;

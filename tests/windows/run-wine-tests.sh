@@ -33,7 +33,7 @@ find_render() {
   else
     local host_build="$source_dir/build-winhost"
     echo "building vitrascope-render in $host_build" >&2
-    cmake -S "$source_dir" -B "$host_build" -G Ninja -DVITRASCOPE_WINDOWS=OFF >/dev/null
+    cmake -S "$source_dir" -B "$host_build" -G Ninja >/dev/null
     cmake --build "$host_build" --target vitrascope-render >/dev/null
     echo "$host_build/tools/render/vitrascope-render"
   fi

@@ -1,0 +1,174 @@
+#include "platform/linux/FileCopy.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr size_t kChunk = 1 << 16;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // A failing close can mean written data was lost, so it counts.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// The copy's data before it takes the target's name; removed unless it got
+// that name.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& folder)
+      : path_(folder + "/.vitrascope-copy.XXXXXX"), file_(::mkostemp(path_.data(), O_CLOEXEC)) {
+    if (!file_.Valid()) path_.clear();
+  }
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  bool Valid() const { return !path_.empty(); }
+  Descriptor& File() { return file_; }
+  const std::string& Path() const { return path_; }
+  // The data now lives under another name (or a second one): ours goes.
+  void Installed() {
+    ::unlink(path_.c_str());
+    path_.clear();
+  }
+  void Renamed() { path_.clear(); }
+
+ private:
+  std::string path_;  // declared first: the descriptor is made from it
+  Descriptor file_;
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Copies all of `from`; false on a read or write error, or when the source
+// changed while it was read (another length or modification time than at
+// the start): half of one version and half of another is no copy.
+bool CopyData(int from, int to, const struct stat& atStart) {
+  std::vector<char> buffer(kChunk);
+  off_t copied = 0;
+  for (;;) {
+    const ssize_t got = ::read(from, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
+    copied += got;
+  }
+  struct stat atEnd {};
+  return ::fstat(from, &atEnd) == 0 && SameVersion(atStart, atEnd) && copied == atEnd.st_size;
+}
+
+bool TakeAttributes(int fd, const struct stat& source) {
+  if (::fchmod(fd, source.st_mode & 0777) != 0) return false;
+  const struct timespec times[2] = {{0, UTIME_NOW}, source.st_mtim};
+  return ::futimens(fd, times) == 0;
+}
+
+// Gives the temporary file the target's name without ever replacing an
+// existing entry; a file system without the no-replace rename gets a hard
+// link, which refuses an existing name just the same.
+bool InstallNew(TemporaryFile& temporary, const std::string& target) {
+  if (::renameat2(AT_FDCWD, temporary.Path().c_str(), AT_FDCWD, target.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    temporary.Renamed();
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(temporary.Path().c_str(), target.c_str()) != 0) return false;
+  temporary.Installed();
+  return true;
+}
+
+// rename() replaces the entry itself: a link at the target goes, the file
+// it pointed to stays as it was.
+bool InstallReplacing(TemporaryFile& temporary, const std::string& target) {
+  if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return false;
+  temporary.Renamed();
+  return true;
+}
+
+// The new name must survive a crash as well as the data.
+void SyncFolder(const std::string& folder) {
+  Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory.Valid()) ::fsync(directory.Get());
+}
+
+}  // namespace
+
+bool CopyFileAtomically(const std::string& source, const std::string& target, bool failIfExists) {
+  if (source.empty() || target.empty() || target.back() == '/') return false;
+  Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!input.Valid()) return false;
+  struct stat sourceStat {};
+  if (::fstat(input.Get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) return false;
+  struct stat existing {};
+  if (failIfExists && ::lstat(target.c_str(), &existing) == 0) return false;
+
+  const std::string folder = FolderOf(target);
+  TemporaryFile temporary(folder);
+  if (!temporary.Valid()) return false;
+  Descriptor& output = temporary.File();
+  if (!CopyData(input.Get(), output.Get(), sourceStat)) return false;
+  if (!TakeAttributes(output.Get(), sourceStat)) return false;
+  if (::fsync(output.Get()) != 0 || !output.Close()) return false;
+
+  const bool installed =
+      failIfExists ? InstallNew(temporary, target) : InstallReplacing(temporary, target);
+  if (installed) SyncFolder(folder);
+  return installed;
+}
+
+}  // namespace platform

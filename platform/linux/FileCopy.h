@@ -1,0 +1,17 @@
+// A file copy that never leaves a half-written target behind.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Copies the regular file `source` to `target`: the data goes into a
+// temporary file in the target's folder, is flushed to disk and then
+// renamed over the target, so readers see the old file or the whole new one.
+// The copy takes the source's permission bits and modification time. A
+// symbolic link at `target` is replaced, never written through. With
+// `failIfExists`, any existing entry at `target` (a dangling link too) makes
+// the copy fail. On failure nothing is left in the target's folder.
+bool CopyFileAtomically(const std::string& source, const std::string& target, bool failIfExists);
+
+}  // namespace platform
