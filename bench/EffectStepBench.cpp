@@ -1,17 +1,36 @@
-// Nanoseconds per EffectStep on a 1920 x 1080 picture, against the two
-// generator draws every step makes, so the cost of reads, kernel and writes
-// shows as the difference.
+// Nanoseconds per effect step at 1920 x 1080 and 3840 x 2160, every kernel,
+// plus sign and block, against two baselines measured in the same run: the
+// generator alone (two draws), and ten independent random byte loads into
+// a buffer of the picture's size, which is what a memory-bound step costs
+// at best. Every benchmark counts items: one step, one pair of draws, one
+// group of ten loads; bench/run divides them.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "effects/EffectStep.h"
 #include "effects/Random.h"
 #include "effects/ScreenImage.h"
+#include "platform/ScreenTransfer.h"
 #include "platform/offscreen/Offscreen.h"
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+constexpr int kStepsPerFrame = 5000;
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+  bench->Args({1920, 1080})->Args({3840, 2160});
+}
+
+// Every kernel, plus sign (0) and block (1), at both sizes.
+void KernelsAndSizes(benchmark::internal::Benchmark* bench) {
+  for (int full = 0; full <= 1; ++full) {
+    for (int effect = 0; effect < 8; ++effect) {
+      bench->Args({1920, 1080, effect, full})->Args({3840, 2160, effect, full});
+    }
+  }
+}
 
 void BM_GeneratorOnly(benchmark::State& state) {
   effects::ResetRand();
@@ -19,24 +38,55 @@ void BM_GeneratorOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(effects::rand());
     benchmark::DoNotOptimize(effects::rand());
   }
+  state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GeneratorOnly);
 
-// Full-screen region as the frame loop sets it, plus-sign painting.
-void BM_EffectStepPlain(benchmark::State& state) {
-  platform::offscreen::Reset(kWidth, kHeight);
-  CMyScreenImage image;
-  image.Capture();
-  const DrawRegion region{0, 0, kWidth - 1, kHeight - 1, false};
-  Settings settings;
-  settings.numEffect = static_cast<int32_t>(state.range(0));
-  effects::ResetRand();
+// Ten loads whose addresses come from a generator, never from loaded data,
+// so the processor may overlap them as a well laid out step can.
+void BM_TenRandomByteLoads(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(platform::DibStride(static_cast<int>(state.range(0)))) *
+                      static_cast<size_t>(state.range(1));
+  std::vector<unsigned char> buffer(size, 1);
+  uint32_t seed = 1;
+  uint32_t sum = 0;
   for (auto _ : state) {
-    EffectStep(image, region, settings);
+    for (int i = 0; i < 10; ++i) {
+      seed = seed * 214013u + 2531011u;
+      sum += buffer[(static_cast<uint64_t>(seed) * size) >> 32];
+    }
+    benchmark::DoNotOptimize(sum);
   }
-  benchmark::DoNotOptimize(image.Bits());
-  benchmark::ClobberMemory();
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EffectStepPlain)->Arg(0);
+BENCHMARK(BM_TenRandomByteLoads)->Apply(Sizes);
+
+struct Melt {
+  CMyScreenImage image;
+  DrawRegion region;
+  Settings settings;
+
+  explicit Melt(const benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    platform::offscreen::Reset(width, height);
+    image.Capture();
+    // The full screen, as the frame loop leaves it after its reduction.
+    region = DrawRegion{0, 0, width - 1, height - 1, false};
+    settings.numEffect = static_cast<int32_t>(state.range(2));
+    settings.isFull = static_cast<int32_t>(state.range(3));
+    effects::ResetRand();
+  }
+};
+
+// The single step as the reference defines it, one call per step.
+void BM_EffectStep(benchmark::State& state) {
+  Melt melt(state);
+  for (auto _ : state) EffectStep(melt.image, melt.region, melt.settings);
+  benchmark::DoNotOptimize(melt.image.Bits());
+  benchmark::ClobberMemory();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EffectStep)->Apply(KernelsAndSizes);
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "effects/Random.h"
 
-#include <cstdint>
-
 namespace effects {
 namespace {
 
@@ -9,11 +7,12 @@ uint32_t g_state = 1;
 
 }  // namespace
 
-int rand() {
-  g_state = g_state * 214013u + 2531011u;
-  return static_cast<int>((g_state >> 16) & 0x7FFF);
-}
+int rand() { return NextRand(g_state); }
 
 void ResetRand() { g_state = 1; }
+
+uint32_t RandState() { return g_state; }
+
+void SetRandState(uint32_t state) { g_state = state; }
 
 }  // namespace effects

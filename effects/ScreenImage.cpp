@@ -11,9 +11,15 @@ CMyScreenImage::CMyScreenImage()
       m_width(0),
       m_pictureWidth(0),
       m_pictureHeight(0),
-      m_stride(0) {}
+      m_stride(0),
+      m_surface(nullptr),
+      m_surfacePitch(0),
+      m_surfaceFill(0) {}
 
-CMyScreenImage::~CMyScreenImage() { delete[] m_bits; }
+CMyScreenImage::~CMyScreenImage() {
+  CloseSurface();
+  delete[] m_bits;
+}
 
 void CMyScreenImage::MeasureDesktop() {
   RECT rect{};
@@ -34,19 +40,43 @@ bool CMyScreenImage::AllocatePicture() {
   return true;
 }
 
+void CMyScreenImage::OpenSurface() {
+  platform::PresentSurface surface;
+  if (!platform::OpenPresentSurface(m_bits, m_pictureWidth, m_pictureHeight, &surface)) return;
+  m_surface = surface.pixels;
+  m_surfacePitch = surface.pitch;
+  m_surfaceFill = surface.fill;
+}
+
+void CMyScreenImage::CloseSurface() {
+  if (m_surface == nullptr) return;
+  m_surface = nullptr;
+  platform::ClosePresentSurface();
+}
+
 int CMyScreenImage::Capture() {
   MeasureDesktop();
   if (m_bits == nullptr) {
     if (m_width <= 0 || m_height <= 0) return 1;  // no picture to hold yet
     if (!AllocatePicture()) return 0;
   }
+  CloseSurface();
   // The transfer's own clipping keeps it to the part the screen has.
   platform::CaptureScreen(m_bits, m_pictureWidth, m_pictureHeight);
+  OpenSurface();
   return 1;
 }
 
 int CMyScreenImage::Present() {
   MeasureDesktop();
-  if (m_bits != nullptr) platform::PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
+  if (m_bits == nullptr) return 1;
+  if (m_surface != nullptr && platform::PresentFromSurface(m_pictureWidth, m_pictureHeight)) {
+    return 1;
+  }
+  // No surface, or the screen changed under it: the picture itself, then a
+  // surface that fits the screen as it is now.
+  CloseSurface();
+  platform::PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
+  OpenSurface();
   return 1;
 }

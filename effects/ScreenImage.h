@@ -34,6 +34,29 @@ class CMyScreenImage {
     pixel[0] = static_cast<unsigned char>(colour >> 16);
     pixel[1] = static_cast<unsigned char>(colour >> 8);
     pixel[2] = static_cast<unsigned char>(colour);
+    if (m_surface != nullptr) {
+      m_surface[static_cast<ptrdiff_t>(y) * m_surfacePitch + x] = SurfacePixel(colour, m_surfaceFill);
+    }
+  }
+
+  // Where the pixels live, for loops that write many at once: the buffer
+  // (bottom row first) and, while the platform lends one, its copy of the
+  // picture in the screen's format (rows top-down), from which Present
+  // shows the picture without converting it. A writer keeps both in step,
+  // as WritePixel does.
+  struct Planes {
+    unsigned char* bits;
+    ptrdiff_t stride;
+    uint32_t* surface;  // null when there is no such copy
+    ptrdiff_t surfacePitch;
+    uint32_t surfaceFill;
+  };
+  Planes WritablePlanes() {
+    return Planes{m_bits, m_stride, m_surface, m_surfacePitch, m_surfaceFill};
+  }
+  // A colour in the surface's format: blue in bits 0-7, green 8-15, red 16-23.
+  static uint32_t SurfacePixel(PackedColour colour, uint32_t fill) {
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu) | fill;
   }
 
   // The desktop's size as last measured by Capture or Present.
@@ -57,6 +80,10 @@ class CMyScreenImage {
   }
   void MeasureDesktop();
   bool AllocatePicture();
+  // The platform's copy is borrowed after every capture and present that
+  // could refill it, and given back before the picture is refilled.
+  void OpenSurface();
+  void CloseSurface();
 
   unsigned char* m_bits;
   int32_t m_height;
@@ -64,4 +91,7 @@ class CMyScreenImage {
   int32_t m_pictureWidth;
   int32_t m_pictureHeight;
   int32_t m_stride;
+  uint32_t* m_surface;
+  ptrdiff_t m_surfacePitch;
+  uint32_t m_surfaceFill;
 };

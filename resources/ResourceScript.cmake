@@ -6,7 +6,7 @@ enable_language(RC)
 find_program(VITRASCOPE_HOST_CXX NAMES c++ g++ clang++ REQUIRED
              DOC "C++ compiler for the build machine (the resource script generator)")
 
-set(rcgen ${CMAKE_CURRENT_BINARY_DIR}/vitrascope-rcgen)
+set(rcgen ${CMAKE_CURRENT_BINARY_DIR}/vitrascope-rcgen${CMAKE_HOST_EXECUTABLE_SUFFIX})
 file(GLOB rcgen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/rcgen/*.cpp)
 file(GLOB rcgen_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/rcgen/*.h
      ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/platform/Win32.h

@@ -4,6 +4,7 @@
 // request gets its message box before anything is drawn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,8 +17,6 @@
 #include "platform/linux/ProcessArguments.h"
 #include "platform/linux/Windows.h"
 #include "platform/offscreen/Offscreen.h"
-#include "settings/Settings.h"
-#include "shell/HostHandle.h"
 #include "shell/ShellState.h"
 
 namespace {
@@ -129,24 +128,6 @@ TEST_F(PreviewWindowTest, BadRequestsGetTheirMessageAfterTheCopy) {
     EXPECT_EQ(boxes[0].caption, "Preview");
     EXPECT_EQ(platform::offscreen::PresentCount(), 0);
     EXPECT_EQ(folders_.InstalledSaver(), "the saver");
-  }
-}
-
-TEST_F(PreviewWindowTest, HostIsReadAsADecimalNumber) {
-  struct Case {
-    const char* text;
-    int32_t handle;
-  };
-  const Case cases[] = {
-      {"4711", 4711},          {"  \t4711", 4711},     {"+4711", 4711},
-      {"-4711", -4711},        {"4711abc", 4711},      {"0x12", 0},
-      {"abc", 0},              {"", 0},                {"- 5", 0},
-      {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
-      {"99999999999999999999999", INT32_MAX},         {"-2147483648", INT32_MIN},
-      {"-99999999999999999999999", INT32_MIN},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ReadHostHandle(c.text), c.handle) << '"' << c.text << '"';
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/ScreenTransfer.h"
 #include "platform/Win32.h"
 
 namespace platform {
@@ -29,6 +30,15 @@ class Backend {
   // Draws the picture onto the screen at (0, 0), over every window; the
   // part beyond the screen is dropped.
   virtual void PresentScreen(const unsigned char* bits, int width, int height) = 0;
+  // A picture-format copy that the backend presents from without
+  // converting (see platform/ScreenTransfer.h). Backends without one keep
+  // these defaults, and every present goes through PresentScreen.
+  virtual bool OpenPresentSurface(const unsigned char* /*bits*/, int /*width*/, int /*height*/,
+                                  PresentSurface* /*surface*/) {
+    return false;
+  }
+  virtual bool PresentFromSurface(int /*width*/, int /*height*/) { return false; }
+  virtual void ClosePresentSurface() {}
 
   // ---- Windows -------------------------------------------------------------
   // Gives a new window its native counterpart and stores its id in

@@ -12,4 +12,14 @@ void PresentScreen(const unsigned char* bits, int width, int height) {
   RequireBackend().PresentScreen(bits, width, height);
 }
 
+bool OpenPresentSurface(const unsigned char* bits, int width, int height, PresentSurface* surface) {
+  return RequireBackend().OpenPresentSurface(bits, width, height, surface);
+}
+
+bool PresentFromSurface(int width, int height) {
+  return RequireBackend().PresentFromSurface(width, height);
+}
+
+void ClosePresentSurface() { RequireBackend().ClosePresentSurface(); }
+
 }  // namespace platform

@@ -1,9 +1,13 @@
-// PLATFORM: Windows (gdi32, user32).
+// PLATFORM: Windows.
 // The transfers between the screen and the saver's picture, through a
-// screen-compatible bitmap and the device-independent bitmap calls.
+// screen-compatible bitmap and the device-independent bitmap calls:
+// GetDesktopWindow, GetDC, CreateCompatibleDC, CreateCompatibleBitmap,
+// GetObjectA, SelectObject, BitBlt, GetDIBits (size, then pixels) or
+// SetDIBits, then the releases.
 // LIMITATIONS: the picture keeps the size it was allocated with; when the
 // desktop has changed size since, only the part both share is moved, so no
 // transfer ever runs past the picture's buffer or the screen.
+// DEPENDENCIES: user32, gdi32.
 #include "platform/ScreenTransfer.h"
 
 #include <algorithm>

@@ -7,7 +7,8 @@
 //              (XFixes, or an empty cursor on our windows), suspending the
 //              X screen saver (XScreenSaverSuspend), FLTK message boxes and
 //              the FLTK configuration dialog, clear reports on X errors.
-// LIMITATIONS  TrueColor and DirectColor screens only; the default screen of
+// LIMITATIONS  TrueColor and DirectColor screens of 8, 16, 24 or 32 bits per
+//              pixel only (others are refused at start); the default screen of
 //              the display only. A lost connection ends the process (exit
 //              code 1); the server then removes our windows, so the screen
 //              stays usable.
@@ -24,16 +25,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/DialogModel.h"
+#include "platform/x11/FltkDialog.h"
 #include "platform/x11/FltkDisplay.h"
 #include "platform/x11/FltkMessageBox.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
+#include "platform/x11/X11PixelConversion.h"
 
-#if __has_include("platform/x11/FltkDialog.h")
-#include "platform/x11/FltkDialog.h"
-#define VITRASCOPE_HAS_FLTK_DIALOG 1
-#endif
 
 namespace platform {
 namespace x11 {
@@ -44,9 +42,17 @@ bool SharedMemoryWanted() {
   return off == nullptr || std::strcmp(off, "1") != 0;
 }
 
-bool HasColourChannels(Display* display) {
-  const Visual* visual = DefaultVisual(display, DefaultScreen(display));
-  return visual->c_class == TrueColor || visual->c_class == DirectColor;
+// Colour channels in the pixel, of a size the conversion knows.
+bool IsSupportedScreen(Display* display) {
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
+  XImage* probe = XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)),
+                               ZPixmap, 0, nullptr, 1, 1, 32, 0);
+  if (probe == nullptr) return false;
+  const bool supported = PixelFormat::Supports(probe->bits_per_pixel);
+  XDestroyImage(probe);
+  return supported;
 }
 
 }  // namespace
@@ -146,15 +152,9 @@ void X11Backend::ShowMessageBox(const char* text, const char* caption) {
 }
 
 INT_PTR X11Backend::RunDialog(DialogModel& dialog) {
-#ifdef VITRASCOPE_HAS_FLTK_DIALOG
+  // Opened by us first, FLTK's display leaves our error handlers in place.
   if (!OpenFltkDisplay()) return IDCANCEL;
-  const INT_PTR result = RunFltkDialog(dialog);
-  InstallErrorHandlers();
-  return result;
-#else
-  (void)dialog;
-  return IDCANCEL;
-#endif
+  return RunFltkDialog(dialog);
 }
 
 }  // namespace x11
@@ -163,10 +163,11 @@ std::unique_ptr<Backend> CreateX11Backend() {
   x11::InstallErrorHandlers();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
-  if (!x11::HasColourChannels(display)) {
+  if (!x11::IsSupportedScreen(display)) {
     std::fprintf(stderr,
-                 "vitrascope: the X screen \"%s\" uses a colour palette; only TrueColor and "
-                 "DirectColor screens are supported\n",
+                 "vitrascope: the X screen \"%s\" has no colour channels of its own (a palette, "
+                 "or an unusual pixel size); only TrueColor and DirectColor screens of 8, 16, 24 "
+                 "or 32 bits per pixel are supported\n",
                  DisplayString(display));
     XCloseDisplay(display);
     return nullptr;

@@ -49,6 +49,9 @@ class X11Backend final : public Backend {
 
   Window CreatePopup(const WindowRecord& window);
   Window CreateChild(const WindowRecord& window);
+  Window CreateTopLevel(const WindowRecord& window);
+  // The server destroyed one of our windows (with its foreign parent).
+  void ForgetDestroyedWindow(WindowRecord& window);
   void ApplyCursor(Window window);
   // Keys and the pointer go to the full-screen window while it shows.
   void GrabInput(Window window);

@@ -1,12 +1,16 @@
 // BACKEND      x11: events into messages, and the pointer.
 // SUPPORTS     MotionNotify -> WM_MOUSEMOVE (window coordinates in lParam),
 //              KeyPress/KeyRelease -> WM_KEYDOWN/WM_KEYUP, buttons 1-3 ->
-//              WM_[LMR]BUTTONDOWN/UP; the root's size changes; the
+//              WM_[LMR]BUTTONDOWN/UP; a window destroyed by the server
+//              (a preview host went) -> WM_DESTROY; the window manager's
+//              WM_DELETE_WINDOW -> WM_CLOSE; the root's size changes; the
 //              full-screen window raised again when covered; grabs retried.
 // LIMITATIONS  the wheel (buttons 4 and up) and every other event are
 //              dropped; no WM_CHAR.
 // DEPENDS      Xlib.
 #include <X11/Xutil.h>
+
+#include <algorithm>
 
 #include "platform/linux/Windows.h"
 #include "platform/x11/X11BackendImpl.h"
@@ -86,9 +90,31 @@ void X11Backend::HandleEvent(const XEvent& event) {
         PostMessageA(record->handle, message, 0, PackPoint(event.xbutton.x, event.xbutton.y));
       }
       break;
+    case ClientMessage:
+      if (event.xclient.format == 32 &&
+          static_cast<Atom>(event.xclient.data.l[0]) ==
+              XInternAtom(display_, "WM_DELETE_WINDOW", True)) {
+        PostMessageA(record->handle, WM_CLOSE, 0, 0);
+      }
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == event.xdestroywindow.event) {
+        ForgetDestroyedWindow(*record);
+        PostMessageA(record->handle, WM_DESTROY, 0, 0);
+      }
+      break;
     default:
       break;
   }
+}
+
+void X11Backend::ForgetDestroyedWindow(WindowRecord& window) {
+  const Window native = static_cast<Window>(window.native);
+  if (native == grabWindow_) ReleaseInput();
+  if (native == popup_) popup_ = 0;
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), native), windows_.end());
+  // Nothing may name the dead window again, at exit least of all.
+  window.native = 0;
 }
 
 POINT X11Backend::CursorPos() {

@@ -1,13 +1,11 @@
 // BACKEND      x11: pixel conversion between X images and the picture.
-// SUPPORTS     TrueColor and DirectColor-like formats of 8, 16, 24 and 32 bits
-//              per pixel in either byte order, channels of 1 to 16 bits at
-//              any position; a fast path for 32-bit blue-green-red-pad.
-// LIMITATIONS  palette visuals are not supported (the backend refuses them);
-//              other pixel sizes go through XGetPixel/XPutPixel, slowly.
-// DEPENDS      Xlib.
+// SUPPORTS     TrueColor and DirectColor formats of 8, 16, 24 and 32 bits per
+//              pixel in either byte order, channels of 1 to 16 bits at any
+//              position; a fast path for 32-bit blue-green-red-pad.
+// LIMITATIONS  palette visuals and other pixel sizes are not supported (the
+//              backend refuses such screens).
+// DEPENDS      the standard library only.
 #include "platform/x11/X11PixelConversion.h"
-
-#include <X11/Xutil.h>
 
 #include <bit>
 #include <cstring>
@@ -36,6 +34,31 @@ void StorePixel(unsigned char* p, uint32_t value) {
   }
 }
 
+// One row of the common layout, which every frame goes through: four pixels
+// (12 picture bytes) at a time as 32-bit words where the host allows it.
+void PaddedBgrRow(const unsigned char* in, unsigned char* out, int columns, uint32_t pad) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= columns; x += 4, in += 12, out += 16) {
+      uint32_t w[3];
+      std::memcpy(w, in, sizeof w);  // b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3
+      const uint32_t pixels[4] = {
+          (w[0] & 0xFFFFFFu) | pad,
+          (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8) | pad,
+          (w[1] >> 16) | ((w[2] & 0xFFu) << 16) | pad,
+          (w[2] >> 8) | pad,
+      };
+      std::memcpy(out, pixels, sizeof pixels);
+    }
+  }
+  for (; x < columns; ++x, in += 3, out += 4) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+    out[3] = static_cast<unsigned char>(pad >> 24);
+  }
+}
+
 unsigned char* PictureRow(unsigned char* bits, int width, int height, int y) {
   return bits + static_cast<size_t>(height - 1 - y) * DibStride(width);
 }
@@ -46,10 +69,8 @@ const unsigned char* PictureRow(const unsigned char* bits, int width, int height
 
 }  // namespace
 
-PixelFormat::PixelFormat(const Visual& visual, int depth)
-    : red_(MakeChannel(static_cast<uint32_t>(visual.red_mask))),
-      green_(MakeChannel(static_cast<uint32_t>(visual.green_mask))),
-      blue_(MakeChannel(static_cast<uint32_t>(visual.blue_mask))) {
+PixelFormat::PixelFormat(uint32_t redMask, uint32_t greenMask, uint32_t blueMask, int depth)
+    : red_(MakeChannel(redMask)), green_(MakeChannel(greenMask)), blue_(MakeChannel(blueMask)) {
   const uint32_t depthBits = depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1u;
   fill_ = depthBits & ~(red_.mask | green_.mask | blue_.mask);
 }
@@ -82,17 +103,20 @@ PixelFormat::Channel PixelFormat::MakeChannel(uint32_t mask) {
   return channel;
 }
 
-bool PixelFormat::IsPaddedBgr(const XImage& image) const {
-  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
+bool PixelFormat::Supports(int bitsPerPixel) {
+  return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+}
+
+bool PixelFormat::IsPaddedBgr(const PixelRows& image) const {
+  return image.bitsPerPixel == 32 && !image.mostSignificantFirst &&
          red_.mask == 0xFF0000u && green_.mask == 0xFF00u && blue_.mask == 0xFFu;
 }
 
-void PixelFormat::ImageToPicture(const XImage& image, int columns, int rows, unsigned char* bits,
+void PixelFormat::ImageToPicture(const PixelRows& image, int columns, int rows, unsigned char* bits,
                                  int width, int height) const {
   if (IsPaddedBgr(image)) {
     for (int y = 0; y < rows; ++y) {
-      const unsigned char* in = reinterpret_cast<const unsigned char*>(image.data) +
-                                static_cast<size_t>(y) * image.bytes_per_line;
+      const unsigned char* in = image.data + static_cast<size_t>(y) * image.bytesPerLine;
       unsigned char* out = PictureRow(bits, width, height, y);
       for (int x = 0; x < columns; ++x, in += 4, out += 3) {
         out[0] = in[0];
@@ -102,98 +126,68 @@ void PixelFormat::ImageToPicture(const XImage& image, int columns, int rows, uns
     }
     return;
   }
-  auto convertRows = [&](auto load, int bytesPerPixel) {
-    for (int y = 0; y < rows; ++y) {
-      const unsigned char* in = reinterpret_cast<const unsigned char*>(image.data) +
-                                static_cast<size_t>(y) * image.bytes_per_line;
-      unsigned char* out = PictureRow(bits, width, height, y);
-      for (int x = 0; x < columns; ++x, in += bytesPerPixel, out += 3) {
-        const uint32_t pixel = load(in, x, y);
-        out[0] = blue_.toByte[(pixel >> blue_.shift) & blue_.lookupMask];
-        out[1] = green_.toByte[(pixel >> green_.shift) & green_.lookupMask];
-        out[2] = red_.toByte[(pixel >> red_.shift) & red_.lookupMask];
-      }
-    }
-  };
-  const bool msb = image.byte_order == MSBFirst;
-  switch (image.bits_per_pixel) {
-    case 32:
-      if (msb) convertRows([](const unsigned char* p, int, int) { return LoadPixel<4, true>(p); }, 4);
-      else convertRows([](const unsigned char* p, int, int) { return LoadPixel<4, false>(p); }, 4);
-      return;
-    case 24:
-      if (msb) convertRows([](const unsigned char* p, int, int) { return LoadPixel<3, true>(p); }, 3);
-      else convertRows([](const unsigned char* p, int, int) { return LoadPixel<3, false>(p); }, 3);
-      return;
-    case 16:
-      if (msb) convertRows([](const unsigned char* p, int, int) { return LoadPixel<2, true>(p); }, 2);
-      else convertRows([](const unsigned char* p, int, int) { return LoadPixel<2, false>(p); }, 2);
-      return;
+  switch (image.bitsPerPixel * (image.mostSignificantFirst ? -1 : 1)) {
+    case 32: return ReadRows<4, false>(image, columns, rows, bits, width, height);
+    case -32: return ReadRows<4, true>(image, columns, rows, bits, width, height);
+    case 24: return ReadRows<3, false>(image, columns, rows, bits, width, height);
+    case -24: return ReadRows<3, true>(image, columns, rows, bits, width, height);
+    case 16: return ReadRows<2, false>(image, columns, rows, bits, width, height);
+    case -16: return ReadRows<2, true>(image, columns, rows, bits, width, height);
     case 8:
-      convertRows([](const unsigned char* p, int, int) { return LoadPixel<1, false>(p); }, 1);
-      return;
-    default: {
-      XImage* source = const_cast<XImage*>(&image);
-      convertRows(
-          [source](const unsigned char*, int x, int y) {
-            return static_cast<uint32_t>(XGetPixel(source, x, y));
-          },
-          0);
-      return;
-    }
+    case -8: return ReadRows<1, false>(image, columns, rows, bits, width, height);
+    default: return;
   }
 }
 
 void PixelFormat::PictureToImage(const unsigned char* bits, int width, int height, int columns,
-                                 int rows, XImage& image) const {
+                                 int rows, const PixelRows& image) const {
   if (IsPaddedBgr(image)) {
-    const unsigned char pad = static_cast<unsigned char>(fill_ >> 24);
     for (int y = 0; y < rows; ++y) {
-      const unsigned char* in = PictureRow(bits, width, height, y);
-      unsigned char* out =
-          reinterpret_cast<unsigned char*>(image.data) + static_cast<size_t>(y) * image.bytes_per_line;
-      for (int x = 0; x < columns; ++x, in += 3, out += 4) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
-        out[3] = pad;
-      }
+      PaddedBgrRow(PictureRow(bits, width, height, y),
+                   image.data + static_cast<size_t>(y) * image.bytesPerLine, columns,
+                   fill_ & 0xFF000000u);
     }
     return;
   }
-  auto convertRows = [&](auto store, int bytesPerPixel) {
-    for (int y = 0; y < rows; ++y) {
-      const unsigned char* in = PictureRow(bits, width, height, y);
-      unsigned char* out =
-          reinterpret_cast<unsigned char*>(image.data) + static_cast<size_t>(y) * image.bytes_per_line;
-      for (int x = 0; x < columns; ++x, in += 3, out += bytesPerPixel) {
-        const uint32_t pixel =
-            blue_.fromByte[in[0]] | green_.fromByte[in[1]] | red_.fromByte[in[2]] | fill_;
-        store(out, x, y, pixel);
-      }
-    }
-  };
-  const bool msb = image.byte_order == MSBFirst;
-  switch (image.bits_per_pixel) {
-    case 32:
-      if (msb) convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<4, true>(p, v); }, 4);
-      else convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<4, false>(p, v); }, 4);
-      return;
-    case 24:
-      if (msb) convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<3, true>(p, v); }, 3);
-      else convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<3, false>(p, v); }, 3);
-      return;
-    case 16:
-      if (msb) convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<2, true>(p, v); }, 2);
-      else convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<2, false>(p, v); }, 2);
-      return;
+  switch (image.bitsPerPixel * (image.mostSignificantFirst ? -1 : 1)) {
+    case 32: return WriteRows<4, false>(bits, width, height, columns, rows, image);
+    case -32: return WriteRows<4, true>(bits, width, height, columns, rows, image);
+    case 24: return WriteRows<3, false>(bits, width, height, columns, rows, image);
+    case -24: return WriteRows<3, true>(bits, width, height, columns, rows, image);
+    case 16: return WriteRows<2, false>(bits, width, height, columns, rows, image);
+    case -16: return WriteRows<2, true>(bits, width, height, columns, rows, image);
     case 8:
-      convertRows([](unsigned char* p, int, int, uint32_t v) { StorePixel<1, false>(p, v); }, 1);
-      return;
-    default:
-      convertRows([&image](unsigned char*, int x, int y, uint32_t v) { XPutPixel(&image, x, y, v); },
-                  0);
-      return;
+    case -8: return WriteRows<1, false>(bits, width, height, columns, rows, image);
+    default: return;
+  }
+}
+
+template <int kBytes, bool kMostSignificantFirst>
+void PixelFormat::ReadRows(const PixelRows& image, int columns, int rows, unsigned char* bits,
+                           int width, int height) const {
+  for (int y = 0; y < rows; ++y) {
+    const unsigned char* in = image.data + static_cast<size_t>(y) * image.bytesPerLine;
+    unsigned char* out = PictureRow(bits, width, height, y);
+    for (int x = 0; x < columns; ++x, in += kBytes, out += 3) {
+      const uint32_t pixel = LoadPixel<kBytes, kMostSignificantFirst>(in);
+      out[0] = blue_.toByte[(pixel >> blue_.shift) & blue_.lookupMask];
+      out[1] = green_.toByte[(pixel >> green_.shift) & green_.lookupMask];
+      out[2] = red_.toByte[(pixel >> red_.shift) & red_.lookupMask];
+    }
+  }
+}
+
+template <int kBytes, bool kMostSignificantFirst>
+void PixelFormat::WriteRows(const unsigned char* bits, int width, int height, int columns,
+                            int rows, const PixelRows& image) const {
+  for (int y = 0; y < rows; ++y) {
+    const unsigned char* in = PictureRow(bits, width, height, y);
+    unsigned char* out = image.data + static_cast<size_t>(y) * image.bytesPerLine;
+    for (int x = 0; x < columns; ++x, in += 3, out += kBytes) {
+      const uint32_t pixel =
+          blue_.fromByte[in[0]] | green_.fromByte[in[1]] | red_.fromByte[in[2]] | fill_;
+      StorePixel<kBytes, kMostSignificantFirst>(out, pixel);
+    }
   }
 }
 

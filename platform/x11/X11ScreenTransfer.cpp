@@ -19,6 +19,18 @@
 #include "platform/x11/X11ErrorHandling.h"
 
 namespace platform::x11 {
+namespace {
+
+PixelRows RowsOf(const XImage& image) {
+  PixelRows rows;
+  rows.data = reinterpret_cast<unsigned char*>(image.data);
+  rows.bytesPerLine = image.bytes_per_line;
+  rows.bitsPerPixel = image.bits_per_pixel;
+  rows.mostSignificantFirst = image.byte_order == MSBFirst;
+  return rows;
+}
+
+}  // namespace
 
 struct ScreenTransfer::SharedImage {
   XShmSegmentInfo segment{};
@@ -43,7 +55,8 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
       root_(RootWindow(display, screen)),
       visual_(DefaultVisual(display, screen)),
       depth_(DefaultDepth(display, screen)),
-      format_(*visual_, depth_),
+      format_(static_cast<uint32_t>(visual_->red_mask), static_cast<uint32_t>(visual_->green_mask),
+              static_cast<uint32_t>(visual_->blue_mask), depth_),
       sharedMemory_(sharedMemory && XShmQueryExtension(display)) {
   XGCValues values{};
   // Drawing on the root must cover its children too: the picture goes over every window.
@@ -130,7 +143,7 @@ bool ScreenTransfer::CaptureShared(int screenWidth, int screenHeight, unsigned c
   if (!XShmGetImage(display_, root_, shared->image, 0, 0, AllPlanes) || trap.Failed()) {
     return false;
   }
-  format_.ImageToPicture(*shared->image, std::min(width, screenWidth),
+  format_.ImageToPicture(RowsOf(*shared->image), std::min(width, screenWidth),
                          std::min(height, screenHeight), bits, width, height);
   return true;
 }
@@ -143,7 +156,7 @@ void ScreenTransfer::CapturePlain(int columns, int rows, unsigned char* bits, in
   if (image == nullptr) return;
   std::unique_ptr<XImage, ImageDeleter> owned(image);
   if (trap.Failed()) return;
-  format_.ImageToPicture(*image, columns, rows, bits, width, height);
+  format_.ImageToPicture(RowsOf(*image), columns, rows, bits, width, height);
 }
 
 void ScreenTransfer::Present(Drawable target, int x, int y, int screenWidth, int screenHeight,
@@ -152,11 +165,11 @@ void ScreenTransfer::Present(Drawable target, int x, int y, int screenWidth, int
   const int rows = std::min(height, screenHeight);
   if (columns <= 0 || rows <= 0) return;
   if (SharedImage* shared = SharedImageFor(screenWidth, screenHeight)) {
-    format_.PictureToImage(bits, width, height, columns, rows, *shared->image);
+    format_.PictureToImage(bits, width, height, columns, rows, RowsOf(*shared->image));
     XShmPutImage(display_, target, gc_, shared->image, 0, 0, x, y, static_cast<unsigned>(columns),
                  static_cast<unsigned>(rows), False);
   } else if (XImage* image = ClientImageFor(screenWidth, screenHeight)) {
-    format_.PictureToImage(bits, width, height, columns, rows, *image);
+    format_.PictureToImage(bits, width, height, columns, rows, RowsOf(*image));
     XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
               static_cast<unsigned>(rows));
   }

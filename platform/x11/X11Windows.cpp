@@ -5,7 +5,12 @@
 //              window when shown and raised again when something covers it;
 //              it holds the keyboard and pointer grabs while it shows.
 //              WS_CHILD: an input-only child of a foreign window (a preview
-//              host) or of one of ours. The rectangle of a foreign window.
+//              host) or of one of ours; it gets WM_DESTROY when the server
+//              destroys it with its parent. Neither style: an ordinary
+//              top-level window that the window manager places and
+//              decorates (debug mode), without background and grabs; the
+//              manager's close request arrives as WM_CLOSE. The rectangle
+//              of a foreign window.
 // LIMITATIONS  a grab another client holds is retried every 100 ms; raising
 //              against another always-on-top client is limited to twice a
 //              second, so that the two never fight without end.
@@ -45,7 +50,14 @@ void NameWindow(Display* display, Window window, const WindowRecord& record) {
 }  // namespace
 
 bool X11Backend::CreateNativeWindow(WindowRecord& window) {
-  const Window native = (window.style & WS_CHILD) ? CreateChild(window) : CreatePopup(window);
+  Window native = 0;
+  if (window.style & WS_CHILD) {
+    native = CreateChild(window);
+  } else if (window.style & WS_POPUP) {
+    native = CreatePopup(window);
+  } else {
+    native = CreateTopLevel(window);
+  }
   if (native == 0) return false;
   window.native = native;
   windows_.push_back(native);
@@ -87,7 +99,8 @@ Window X11Backend::CreateChild(const WindowRecord& window) {
   }
   if (parent == 0) return 0;
   XSetWindowAttributes attributes{};
-  attributes.event_mask = kInputEvents;
+  // StructureNotify: the host can be destroyed, and this window with it.
+  attributes.event_mask = kInputEvents | StructureNotifyMask;
   const RECT& rect = window.rect;
   ErrorTrap trap(display_);
   // Input only: the child must never paint over what the preview draws.
@@ -99,10 +112,32 @@ Window X11Backend::CreateChild(const WindowRecord& window) {
   return native;
 }
 
+Window X11Backend::CreateTopLevel(const WindowRecord& window) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixmap = None;  // the picture drawn onto the screen stays
+  attributes.event_mask = kInputEvents;
+  const RECT& rect = window.rect;
+  Window native = XCreateWindow(display_, root_, rect.left, rect.top,
+                                Extent(rect.left, rect.right), Extent(rect.top, rect.bottom), 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWBackPixmap | CWEventMask, &attributes);
+  NameWindow(display_, native, window);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = rect.left;
+  hints.y = rect.top;
+  hints.width = static_cast<int>(Extent(rect.left, rect.right));
+  hints.height = static_cast<int>(Extent(rect.top, rect.bottom));
+  XSetWMNormalHints(display_, native, &hints);
+  Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(display_, native, &deleteWindow, 1);
+  return native;
+}
+
 void X11Backend::ShowNativeWindow(WindowRecord& window, bool show) {
   const Window native = static_cast<Window>(window.native);
   if (native == 0) return;
-  const bool popup = (window.style & WS_CHILD) == 0;
+  const bool popup = (window.style & WS_POPUP) != 0;
   if (!show) {
     if (native == grabWindow_) ReleaseInput();
     if (native == popup_) popup_ = 0;

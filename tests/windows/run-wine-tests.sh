@@ -46,8 +46,10 @@ xvfb_pid=""
 wineserver_started=""
 finish() {
   local code=$?
-  if [ -n "$wineserver_started" ]; then wineserver -k 2>/dev/null || true; fi
+  if [ -n "$wineserver_started" ]; then wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  # The prefix (some 600 MB) is kept only to look into a failure.
+  if [ "$code" = 0 ] && [ -n "${WINEPREFIX:-}" ]; then rm -rf "$WINEPREFIX"; fi
   rm -rf "$scratch"
   exit "$code"
 }

@@ -15,4 +15,8 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-i686.cmake"
 cmake --build "$build_dir" -j "$(nproc)"
-file "$build_dir/shell/vitrascope.scr"
+if command -v file >/dev/null; then
+  file "$build_dir/shell/vitrascope.scr"  # PE32 executable (GUI) Intel 80386
+else
+  echo "built $build_dir/shell/vitrascope.scr"
+fi

@@ -8,18 +8,15 @@ set(e2e_environment
     "WINDOW_PROBE=$<TARGET_FILE:WindowProbe>"
     "DESKTOP_PICTURE=$<TARGET_FILE:DesktopPicture>"
     "MELT_FRAMES=$<TARGET_FILE:MeltFrames>"
-    "VITRASCOPE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "E2E_WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/e2e")
 file(GLOB e2e_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.sh)
 list(FILTER e2e_scripts EXCLUDE REGEX "/common\\.sh$")
 foreach(script ${e2e_scripts})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e_${name} COMMAND bash ${script})
-  # 77: the feature under test is not in the program yet.
   set_tests_properties(e2e_${name} PROPERTIES
     ENVIRONMENT "${e2e_environment}"
     RESOURCE_LOCK desktop
     TIMEOUT 300
-    SKIP_RETURN_CODE 77
     LABELS e2e)
 endforeach()

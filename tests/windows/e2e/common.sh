@@ -30,11 +30,6 @@ fail() {
   exit 1
 }
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
 # start DIR PROGRAM ARGS...: runs a Windows program in DIR in the background;
 # its pid (that of the Windows process itself) goes to $last_pid.
 start_in() {

@@ -5,9 +5,6 @@
 # rest of the screen is presented as it was. Bad requests get their boxes.
 source "$(dirname "$0")/common.sh"
 
-grep -q -F "Unable to find Scrprev window" "$VITRASCOPE_SOURCE_DIR"/shell/*.cpp ||
-  skip "the preview mode (/p) is not in shell/ yet"
-
 settings_clear
 cp "$VITRASCOPE_SCR" "$work/vitrascope.scr"
 system_copy="$WINEPREFIX/drive_c/windows/system32/vitrascope.scr"

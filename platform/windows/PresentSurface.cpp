@@ -1,0 +1,17 @@
+// PLATFORM: Windows.
+// No surface to lend: every frame goes through PresentScreen's
+// device-independent bitmap transfer.
+#include "platform/ScreenTransfer.h"
+
+namespace platform {
+
+bool OpenPresentSurface(const unsigned char* /*bits*/, int /*width*/, int /*height*/,
+                        PresentSurface* /*surface*/) {
+  return false;
+}
+
+bool PresentFromSurface(int /*width*/, int /*height*/) { return false; }
+
+void ClosePresentSurface() {}
+
+}  // namespace platform
