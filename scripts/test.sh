@@ -9,3 +9,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+# The 32-bit Windows build, under Wine (built above when mingw-w64 is there).
+if [ -d build/windows ]; then
+  tests/windows/run-wine-tests.sh build/windows
+fi

@@ -38,8 +38,14 @@ void SetScreen(const Screen& screen);
 // The fixed pattern Reset paints: every pixel differs from its neighbours.
 uint32_t PatternPixel(int x, int y);
 
-// Number of PresentScreen calls since Reset.
+// Number of presents since Reset, from the picture or from a lent surface.
 int PresentCount();
+// Whether the backend lends a present surface (platform/ScreenTransfer.h),
+// as the x11 backend does over shared memory: on after Reset. Off, every
+// present converts the whole picture.
+void SetPresentSurfaceOffered(bool offered);
+// Whether a surface is lent out now.
+bool PresentSurfaceLent();
 // Called after every PresentScreen, with the count so far; lets a test act
 // between frames (move the pointer, post a message).
 void SetPresentHook(std::function<void(int presents)> hook);

@@ -1,5 +1,6 @@
 // PLATFORM     offscreen: an in-memory screen, for tests and headless runs.
-// SUPPORTS     screen capture and present, our windows (records only), a
+// SUPPORTS     screen capture and present (also from a lent surface, as
+//              the x11 backend presents from shared memory), our windows (records only), a
 //              pointer moved by the caller, key presses, foreign windows
 //              declared by the caller, message boxes (recorded and printed
 //              to stderr), dialogs driven by a script.
@@ -26,6 +27,18 @@ namespace {
 
 class OffscreenBackend;
 OffscreenBackend* g_instance = nullptr;
+
+// The lent surface outlives the backend that lent it: a test may reset the
+// backend while a picture still writes into it.
+struct LentSurface {
+  bool lent = false;
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int screenWidth = 0;  // the screen it was lent for
+  int screenHeight = 0;
+};
+LentSurface g_surface;
 
 class OffscreenBackend final : public Backend {
  public:
@@ -69,6 +82,57 @@ class OffscreenBackend final : public Backend {
                  (static_cast<uint32_t>(row[3 * x + 2]) << 16);
       }
     }
+    CountPresent();
+  }
+
+  bool OpenPresentSurface(const unsigned char* bits, int width, int height,
+                          PresentSurface* surface) override {
+    if (!surfaceOffered || g_surface.lent || bits == nullptr || width <= 0 || height <= 0) {
+      return false;
+    }
+    g_surface.pixels.assign(static_cast<size_t>(width) * height, 0);
+    const int stride = DibStride(width);
+    for (int y = 0; y < height; ++y) {
+      const unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
+      uint32_t* out = &g_surface.pixels[static_cast<size_t>(y) * width];
+      for (int x = 0; x < width; ++x) {
+        out[x] = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
+                 (static_cast<uint32_t>(row[3 * x + 2]) << 16);
+      }
+    }
+    g_surface.lent = true;
+    g_surface.width = width;
+    g_surface.height = height;
+    g_surface.screenWidth = screen.width;
+    g_surface.screenHeight = screen.height;
+    surface->pixels = g_surface.pixels.data();
+    surface->pitch = width;
+    surface->fill = 0;
+    return true;
+  }
+
+  bool PresentFromSurface(int width, int height) override {
+    if (!g_surface.lent || g_surface.screenWidth != screen.width ||
+        g_surface.screenHeight != screen.height) {
+      return false;
+    }
+    const int rows = std::min({height, g_surface.height, screen.height});
+    const int columns = std::min({width, g_surface.width, screen.width});
+    for (int y = 0; y < rows; ++y) {
+      std::memcpy(&screen.pixels[static_cast<size_t>(y) * screen.width],
+                  &g_surface.pixels[static_cast<size_t>(y) * g_surface.width],
+                  sizeof(uint32_t) * static_cast<size_t>(std::max(columns, 0)));
+    }
+    CountPresent();
+    return true;
+  }
+
+  void ClosePresentSurface() override {
+    g_surface.lent = false;
+    g_surface.pixels = std::vector<uint32_t>();
+  }
+
+  void CountPresent() {
     ++presents;
     if (presentHook) presentHook(presents);
   }
@@ -129,6 +193,7 @@ class OffscreenBackend final : public Backend {
   bool screenSaverRunning = false;
   int suspendCount = 0;
   int presents = 0;
+  bool surfaceOffered = true;
   uintptr_t lastNative = 0;
   std::map<uintptr_t, RECT> foreign;
   std::vector<offscreen::RecordedBox> boxes;
@@ -187,6 +252,10 @@ uint32_t PatternPixel(int x, int y) {
 }
 
 int PresentCount() { return Instance().presents; }
+
+void SetPresentSurfaceOffered(bool offered) { Instance().surfaceOffered = offered; }
+
+bool PresentSurfaceLent() { return g_surface.lent; }
 
 void SetPresentHook(std::function<void(int presents)> hook) {
   Instance().presentHook = std::move(hook);
