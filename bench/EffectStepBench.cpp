@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/EffectStep.h"
+#include "effects/EffectSteps.h"
 #include "effects/Random.h"
 #include "effects/ScreenImage.h"
 #include "platform/ScreenTransfer.h"
@@ -66,10 +67,11 @@ struct Melt {
   DrawRegion region;
   Settings settings;
 
-  explicit Melt(const benchmark::State& state) {
+  Melt(const benchmark::State& state, bool surface) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     platform::offscreen::Reset(width, height);
+    platform::offscreen::SetPresentSurfaceOffered(surface);
     image.Capture();
     // The full screen, as the frame loop leaves it after its reduction.
     region = DrawRegion{0, 0, width - 1, height - 1, false};
@@ -81,12 +83,29 @@ struct Melt {
 
 // The single step as the reference defines it, one call per step.
 void BM_EffectStep(benchmark::State& state) {
-  Melt melt(state);
+  Melt melt(state, false);
   for (auto _ : state) EffectStep(melt.image, melt.region, melt.settings);
   benchmark::DoNotOptimize(melt.image.Bits());
   benchmark::ClobberMemory();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EffectStep)->Apply(KernelsAndSizes);
+
+void RunFrames(benchmark::State& state, bool surface) {
+  Melt melt(state, surface);
+  for (auto _ : state) RunEffectSteps(melt.image, melt.region, melt.settings, kStepsPerFrame);
+  benchmark::DoNotOptimize(melt.image.Bits());
+  benchmark::ClobberMemory();
+  state.SetItemsProcessed(state.iterations() * kStepsPerFrame);
+}
+
+// A frame's steps in one batch, as the frame loop runs them.
+void BM_RunEffectSteps(benchmark::State& state) { RunFrames(state, false); }
+BENCHMARK(BM_RunEffectSteps)->Apply(KernelsAndSizes);
+
+// The same while a present surface is lent (the x11 backend over shared
+// memory), so that every pixel written goes to both copies.
+void BM_RunEffectStepsWithSurface(benchmark::State& state) { RunFrames(state, true); }
+BENCHMARK(BM_RunEffectStepsWithSurface)->Apply(KernelsAndSizes);
 
 }  // namespace

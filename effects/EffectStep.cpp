@@ -32,6 +32,10 @@ void EffectStep(CMyScreenImage& image, const DrawRegion& region, const Settings&
   if (region.width <= 0 || region.height <= 0) return;
   const int64_t x = int64_t{region.x0} + effects::rand() % region.width;
   const int64_t y = int64_t{region.y0} + effects::rand() % region.height;
+  EffectStepAt(image, x, y, settings);
+}
+
+void EffectStepAt(CMyScreenImage& image, int64_t x, int64_t y, const Settings& settings) {
   if (!IsKnownEffect(settings.numEffect)) return;
   if (image.PictureWidth() <= 0 || image.PictureHeight() <= 0) return;
 

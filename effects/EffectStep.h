@@ -4,6 +4,8 @@
 // frame loop runs nbCycles of them per frame and presents once.
 #pragma once
 
+#include <cstdint>
+
 #include "effects/DrawRegion.h"
 #include "effects/ScreenImage.h"
 #include "settings/Settings.h"
@@ -15,3 +17,7 @@
 // numbers and changes nothing; an unknown numEffect draws its two numbers
 // and changes nothing.
 void EffectStep(CMyScreenImage& image, const DrawRegion& region, const Settings& settings);
+
+// The step's reads, kernel and writes at the drawn position (x, y): what
+// EffectStep does once it has drawn its two numbers.
+void EffectStepAt(CMyScreenImage& image, int64_t x, int64_t y, const Settings& settings);

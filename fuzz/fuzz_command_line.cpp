@@ -77,11 +77,24 @@ std::string LastBox() {
   return boxes.empty() ? std::string() : boxes.back().caption + ": " + boxes.back().text;
 }
 
+// The process's argument vector for as long as it lives.
+class Arguments {
+ public:
+  explicit Arguments(const std::vector<std::string>& words) {
+    for (const std::string& word : words) argv_.push_back(const_cast<char*>(word.c_str()));
+    argv_.push_back(nullptr);
+    platform::SetProcessArguments(static_cast<int>(words.size()), argv_.data());
+  }
+  ~Arguments() { platform::SetProcessArguments(0, nullptr); }
+  Arguments(const Arguments&) = delete;
+  Arguments& operator=(const Arguments&) = delete;
+
+ private:
+  std::vector<char*> argv_;
+};
+
 void CheckPreview(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  platform::SetProcessArguments(static_cast<int>(words.size()), argv.data());
+  const Arguments arguments(words);
   PrepareShell();
 
   const int created = CreateSaverWindow(kModePreview);
@@ -106,13 +119,13 @@ void CheckPreview(const std::vector<std::string>& words) {
                   g_drawRegion.width == rect.right - rect.left &&
                   g_drawRegion.height == rect.bottom - rect.top,
               "the region is not the host's rectangle");
-  platform::SetProcessArguments(0, nullptr);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+  const char* chars = reinterpret_cast<const char*>(data);
+  const std::string text(chars, strnlen(chars, size));
   const SaverMode mode = ParseSaverMode(text.c_str());
   fuzz::Check(mode == ExpectedMode(text), "mode " + std::to_string(mode) + " for \"" + text + "\"");
   if (mode == kModePreview) CheckPreview(SplitAtBlanks(text));

@@ -16,7 +16,7 @@ void PollOneMessage(MSG& message) {
   }
 }
 
-void RunEffectSteps(CMyScreenImage& image) {
+void RunFrameSteps(CMyScreenImage& image) {
   // nbCycles is read again before every step: a message handled this frame
   // may have changed it.
   for (int32_t count = 0; count < g_settings.nbCycles; ++count) {
@@ -42,7 +42,7 @@ WPARAM RunSaverLoop(SaverMode /*mode*/) {
       --previewCountdown;
     }
     if (message.message == WM_DESTROY) break;
-    RunEffectSteps(image);
+    RunFrameSteps(image);
     image.Present();
   }
   return message.wParam;

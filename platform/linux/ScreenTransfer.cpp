@@ -20,6 +20,9 @@ bool PresentFromSurface(int width, int height) {
   return RequireBackend().PresentFromSurface(width, height);
 }
 
-void ClosePresentSurface() { RequireBackend().ClosePresentSurface(); }
+// Also when the backend has gone meanwhile (tests reset it): nothing is lent then.
+void ClosePresentSurface() {
+  if (Backend* backend = CurrentBackend()) backend->ClosePresentSurface();
+}
 
 }  // namespace platform

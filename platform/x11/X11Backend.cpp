@@ -1,6 +1,8 @@
 // BACKEND      x11: the X server named by DISPLAY.
-// SUPPORTS     the screen's size (all monitors of the X screen), capture and
-//              present of the root (MIT-SHM or plain, X11ScreenTransfer.cpp),
+// SUPPORTS     the screen's size (all monitors of the X screen), capture of
+//              the root and present into the shown full-screen window (the
+//              root with its children when there is none), MIT-SHM or plain,
+//              converted or from a lent surface (X11ScreenTransfer.cpp);
 //              a full-screen override-redirect window that holds the
 //              keyboard and the pointer, children of foreign windows,
 //              mouse moves, keys and clicks as messages, a blank cursor
@@ -31,7 +33,6 @@
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
 #include "platform/x11/X11PixelConversion.h"
-
 
 namespace platform {
 namespace x11 {
@@ -116,6 +117,25 @@ void X11Backend::PresentScreen(const unsigned char* bits, int width, int height)
                      height);
   stats_.CountFrame(transfer_->UsesSharedMemory());
 }
+
+bool X11Backend::OpenPresentSurface(const unsigned char* bits, int width, int height,
+                                    PresentSurface* surface) {
+  return transfer_->LendSurface(screenWidth_, screenHeight_, bits, width, height, surface);
+}
+
+bool X11Backend::PresentFromSurface(int width, int height) {
+  int x = 0;
+  int y = 0;
+  Window target = PresentTarget(&x, &y);
+  if (!transfer_->PresentSurface(target != 0 ? target : root_, x, y, screenWidth_, screenHeight_,
+                                 width, height)) {
+    return false;
+  }
+  stats_.CountFrame(transfer_->UsesSharedMemory());
+  return true;
+}
+
+void X11Backend::ClosePresentSurface() { transfer_->ReturnSurface(); }
 
 void X11Backend::SetCursorHidden(bool hidden) {
   if (hidden == cursorHidden_) return;

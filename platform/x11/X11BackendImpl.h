@@ -28,6 +28,10 @@ class X11Backend final : public Backend {
   int ScreenHeight() override { return screenHeight_; }
   void CaptureScreen(unsigned char* bits, int width, int height) override;
   void PresentScreen(const unsigned char* bits, int width, int height) override;
+  bool OpenPresentSurface(const unsigned char* bits, int width, int height,
+                          PresentSurface* surface) override;
+  bool PresentFromSurface(int width, int height) override;
+  void ClosePresentSurface() override;
 
   bool CreateNativeWindow(WindowRecord& window) override;
   void ShowNativeWindow(WindowRecord& window, bool show) override;

@@ -112,6 +112,12 @@ bool PixelFormat::IsPaddedBgr(const PixelRows& image) const {
          red_.mask == 0xFF0000u && green_.mask == 0xFF00u && blue_.mask == 0xFFu;
 }
 
+bool PixelFormat::IsNativeBgrWord(const PixelRows& image) const {
+  const bool nativeOrder = image.mostSignificantFirst == (std::endian::native == std::endian::big);
+  return image.bitsPerPixel == 32 && nativeOrder && red_.mask == 0xFF0000u &&
+         green_.mask == 0xFF00u && blue_.mask == 0xFFu;
+}
+
 void PixelFormat::ImageToPicture(const PixelRows& image, int columns, int rows, unsigned char* bits,
                                  int width, int height) const {
   if (IsPaddedBgr(image)) {

@@ -35,6 +35,13 @@ class PixelFormat {
   void PictureToImage(const unsigned char* bits, int width, int height, int columns, int rows,
                       const PixelRows& image) const;
 
+  // Whether each pixel of `image`, read as a native 32-bit word, holds blue
+  // in bits 0-7, green in 8-15 and red in 16-23: the picture's colours then
+  // go into it without any conversion.
+  bool IsNativeBgrWord(const PixelRows& image) const;
+  // The bits within the depth that no channel uses (alpha).
+  uint32_t Fill() const { return fill_; }
+
  private:
   struct Channel {
     uint32_t mask = 0;

@@ -1,7 +1,7 @@
 #include "tools/render/MeltRun.h"
 
 #include "effects/DrawRegion.h"
-#include "effects/EffectStep.h"
+#include "effects/EffectSteps.h"
 #include "effects/PreviewThumbnail.h"
 #include "effects/Random.h"
 #include "effects/ScreenImage.h"
@@ -62,7 +62,7 @@ bool RunMelt(const Picture& input, const RenderOptions& options, const FrameSink
   Picture frame;
   const int frames = options.FrameCount();
   for (int number = 1; number <= frames; ++number) {
-    for (int step = 0; step < settings.nbCycles; ++step) EffectStep(image, region, settings);
+    RunEffectSteps(image, region, settings, settings.nbCycles);
     image.Present();
     if (onFrame) {
       TakeScreen(frame);
