@@ -71,7 +71,7 @@ struct Melt {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     platform::offscreen::Reset(width, height);
-    platform::offscreen::SetPresentSurfaceOffered(surface);
+    platform::offscreen::SetPresentSurfacesOffered(surface ? 1 : 0);
     image.Capture();
     // The full screen, as the frame loop leaves it after its reduction.
     region = DrawRegion{0, 0, width - 1, height - 1, false};

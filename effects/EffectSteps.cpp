@@ -11,7 +11,7 @@ namespace {
 
 // Steps whose rows are prefetched before they run. A step's loads miss the
 // caches almost always, so enough of them must be on their way at once.
-constexpr int kLookahead = 16;
+constexpr int kLookahead = 32;
 
 // r mod d for the generator's numbers (below 2^15) without a division:
 // with 2^l >= d and m = ceil(2^(15+l) / d), floor(r m / 2^(15+l)) is
@@ -41,10 +41,51 @@ struct Position {
   int64_t y;
 };
 
+// Where the picture lives, as the steps see it: pixel (x, y) starts at
+// origin + y * down + size * x, whether in the buffer (3 bytes a pixel,
+// rows bottom-up, so `down` is negative) or in a lent surface (one 32-bit
+// word a pixel, rows top-down).
+struct Grid {
+  unsigned char* origin;
+  ptrdiff_t down;
+  uint32_t fill;
+};
+
+// The buffer's pixels: bytes blue, green, red.
+struct BufferPixels {
+  static constexpr int kSize = 3;
+  static void Load(const unsigned char* pixel, unsigned channels[3]) {
+    for (int k = 0; k < 3; ++k) channels[k] = pixel[k];
+  }
+  static void Store(unsigned char* pixel, const unsigned char colour[3], uint32_t /*fill*/) {
+    std::memcpy(pixel, colour, 3);
+  }
+};
+
+// A surface's pixels: native 32-bit words, blue in bits 0-7, green 8-15,
+// red 16-23, the rest ignored on reading and `fill` on writing.
+struct SurfacePixels {
+  static constexpr int kSize = 4;
+  static uint32_t Word(const unsigned char* pixel) {
+    uint32_t word;
+    std::memcpy(&word, pixel, 4);
+    return word;
+  }
+  static void Load(const unsigned char* pixel, unsigned channels[3]) {
+    const uint32_t word = Word(pixel);
+    for (int k = 0; k < 3; ++k) channels[k] = (word >> (8 * k)) & 0xFFu;
+  }
+  static void Store(unsigned char* pixel, const unsigned char colour[3], uint32_t fill) {
+    const uint32_t word = static_cast<uint32_t>(colour[0]) | (static_cast<uint32_t>(colour[1]) << 8) |
+                          (static_cast<uint32_t>(colour[2]) << 16) | fill;
+    std::memcpy(pixel, &word, 4);
+  }
+};
+
 // Everything a run of steps needs, fixed for the run.
 struct StepContext {
   CMyScreenImage* image;
-  CMyScreenImage::Planes planes;
+  Grid grid;
   int pictureWidth;
   int pictureHeight;
   int64_t x0;
@@ -62,12 +103,9 @@ struct StepContext {
   bool Inside(const Position& at) const {
     return at.x >= 1 && at.x <= pictureWidth - 2 && at.y >= 1 && at.y <= pictureHeight - 2;
   }
-  ptrdiff_t BitsOffset(const Position& at) const {
-    return static_cast<ptrdiff_t>(pictureHeight - 1 - at.y) * planes.stride +
-           3 * static_cast<ptrdiff_t>(at.x);
-  }
-  ptrdiff_t SurfaceOffset(const Position& at) const {
-    return static_cast<ptrdiff_t>(at.y) * planes.surfacePitch + static_cast<ptrdiff_t>(at.x);
+  template <class Pixels>
+  ptrdiff_t Offset(const Position& at) const {
+    return static_cast<ptrdiff_t>(at.y) * grid.down + Pixels::kSize * static_cast<ptrdiff_t>(at.x);
   }
 };
 
@@ -81,25 +119,17 @@ struct StepContext {
                      1);
 }
 
-template <bool kSurface>
+// The first and last byte of the three rows the step at `at` touches.
+template <class Pixels>
 [[gnu::always_inline]] inline void PrefetchStep(const StepContext& c, const Position& at) {
-  const ptrdiff_t centre = c.BitsOffset(at);
-  const ptrdiff_t stride = c.planes.stride;
+  const ptrdiff_t centre = c.Offset<Pixels>(at);
   for (int row = -1; row <= 1; ++row) {
-    PrefetchAt(c.planes.bits, centre + row * stride - 3);
-    PrefetchAt(c.planes.bits, centre + row * stride + 5);
-  }
-  if constexpr (kSurface) {
-    const ptrdiff_t pixel = c.SurfaceOffset(at);
-    const ptrdiff_t pitch = c.planes.surfacePitch;
-    for (int row = -1; row <= 1; ++row) {
-      PrefetchAt(c.planes.surface, 4 * (pixel + row * pitch - 1));
-      PrefetchAt(c.planes.surface, 4 * (pixel + row * pitch + 1));
-    }
+    PrefetchAt(c.grid.origin, centre + row * c.grid.down - Pixels::kSize);
+    PrefetchAt(c.grid.origin, centre + row * c.grid.down + 2 * Pixels::kSize - 1);
   }
 }
 
-// One channel's five bytes: the centre, then right, left, lower, upper.
+// One channel's five values: the centre, then right, left, lower, upper.
 struct Channel {
   unsigned p, r, l, d, u;
   unsigned Average() const { return (p + r + l + d + u) / 5; }
@@ -107,7 +137,7 @@ struct Channel {
 };
 
 // The kernels of EffectKernel, on one channel (effect 4 mixes channels and
-// is done by the caller). The low 8 bits are the new byte.
+// is done by the caller). The low 8 bits are the new value.
 template <int kEffect>
 int NewChannel(const Channel& c) {
   const int average = static_cast<int>(c.Average());
@@ -123,17 +153,21 @@ int NewChannel(const Channel& c) {
 }
 
 // The step at a position whose block lies inside the picture, on the
-// buffer's bytes directly: byte 0 is blue, 1 green, 2 red.
-template <int kEffect, bool kFull, bool kSurface>
+// pixels where they live. Channel 0 is blue, 1 green, 2 red.
+template <int kEffect, bool kFull, class Pixels>
 void StepInside(const StepContext& c, const Position& at) {
-  unsigned char* centre = c.planes.bits + c.BitsOffset(at);
-  const ptrdiff_t stride = c.planes.stride;
-  unsigned char* upper = centre + stride;  // rows are stored bottom-up
-  unsigned char* lower = centre - stride;
+  constexpr int kSize = Pixels::kSize;
+  unsigned char* centre = c.grid.origin + c.Offset<Pixels>(at);
+  unsigned char* lower = centre + c.grid.down;
+  unsigned char* upper = centre - c.grid.down;
+  unsigned p[3], r[3], l[3], d[3], u[3];
+  Pixels::Load(centre, p);
+  Pixels::Load(centre + kSize, r);
+  Pixels::Load(centre - kSize, l);
+  Pixels::Load(lower, d);
+  Pixels::Load(upper, u);
   Channel channels[3];
-  for (int k = 0; k < 3; ++k) {
-    channels[k] = Channel{centre[k], centre[3 + k], centre[k - 3], lower[k], upper[k]};
-  }
+  for (int k = 0; k < 3; ++k) channels[k] = Channel{p[k], r[k], l[k], d[k], u[k]};
   unsigned char colour[3];
   if constexpr (kEffect == 4) {
     // New red takes green's average, new green blue's, new blue red's.
@@ -144,53 +178,43 @@ void StepInside(const StepContext& c, const Position& at) {
     for (int k = 0; k < 3; ++k) colour[k] = static_cast<unsigned char>(NewChannel<kEffect>(channels[k]));
   }
 
-  unsigned char row[9];
-  for (int i = 0; i < 9; i += 3) std::memcpy(row + i, colour, 3);
-  std::memcpy(centre - 3, row, 9);
+  const uint32_t fill = c.grid.fill;
+  for (int dx = -1; dx <= 1; ++dx) Pixels::Store(centre + dx * kSize, colour, fill);
   if constexpr (kFull) {
-    std::memcpy(upper - 3, row, 9);
-    std::memcpy(lower - 3, row, 9);
-  } else {
-    std::memcpy(upper, colour, 3);
-    std::memcpy(lower, colour, 3);
-  }
-  if constexpr (kSurface) {
-    const uint32_t pixel = static_cast<uint32_t>(colour[0]) |
-                           (static_cast<uint32_t>(colour[1]) << 8) |
-                           (static_cast<uint32_t>(colour[2]) << 16) | c.planes.surfaceFill;
-    uint32_t* middle = c.planes.surface + c.SurfaceOffset(at);
-    const ptrdiff_t pitch = c.planes.surfacePitch;
-    middle[-1] = middle[0] = middle[1] = pixel;
-    if constexpr (kFull) {
-      middle[-pitch - 1] = middle[-pitch] = middle[-pitch + 1] = pixel;
-      middle[pitch - 1] = middle[pitch] = middle[pitch + 1] = pixel;
-    } else {
-      middle[-pitch] = pixel;
-      middle[pitch] = pixel;
+    for (int dx = -1; dx <= 1; ++dx) {
+      Pixels::Store(upper + dx * kSize, colour, fill);
+      Pixels::Store(lower + dx * kSize, colour, fill);
     }
+  } else {
+    Pixels::Store(upper, colour, fill);
+    Pixels::Store(lower, colour, fill);
   }
 }
 
 // Positions are drawn kLookahead steps before they run and their rows
 // prefetched then; the loads and stores themselves still happen in step
 // order, so a step sees every write of the steps before it.
-template <int kEffect, bool kFull, bool kSurface>
+template <int kEffect, bool kFull, class Pixels>
 void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
   Position ahead[kLookahead];
   const int32_t primed = count < kLookahead ? count : kLookahead;
   for (int32_t i = 0; i < primed; ++i) {
     ahead[i] = c.Draw(state);
-    PrefetchStep<kSurface>(c, ahead[i]);
+    PrefetchStep<Pixels>(c, ahead[i]);
   }
   for (int32_t i = 0; i < count; ++i) {
     Position& slot = ahead[i % kLookahead];
     const Position at = slot;
     if (i + kLookahead < count) {
       slot = c.Draw(state);
-      PrefetchStep<kSurface>(c, slot);
+      PrefetchStep<Pixels>(c, slot);
     }
     if (c.Inside(at)) {
-      StepInside<kEffect, kFull, kSurface>(c, at);
+      StepInside<kEffect, kFull, Pixels>(c, at);
+      if constexpr (Pixels::kSize == 4) {
+        c.image->NoteChange(static_cast<int>(at.x), static_cast<int>(at.y),
+                            kFull ? CMyScreenImage::kBlockChanged : CMyScreenImage::kPlusChanged);
+      }
     } else {
       EffectStepAt(*c.image, at.x, at.y, c.settings);
     }
@@ -198,16 +222,27 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
 }
 
 template <int kEffect>
-void RunKernel(const StepContext& c, uint32_t& state, int32_t count) {
+void RunKernel(const StepContext& c, bool surface, uint32_t& state, int32_t count) {
   const bool full = c.settings.isFull != 0;
-  const bool surface = c.planes.surface != nullptr;
   if (full) {
-    if (surface) RunSteps<kEffect, true, true>(c, state, count);
-    else RunSteps<kEffect, true, false>(c, state, count);
+    if (surface) RunSteps<kEffect, true, SurfacePixels>(c, state, count);
+    else RunSteps<kEffect, true, BufferPixels>(c, state, count);
   } else {
-    if (surface) RunSteps<kEffect, false, true>(c, state, count);
-    else RunSteps<kEffect, false, false>(c, state, count);
+    if (surface) RunSteps<kEffect, false, SurfacePixels>(c, state, count);
+    else RunSteps<kEffect, false, BufferPixels>(c, state, count);
   }
+}
+
+// The picture as the steps address it.
+Grid GridOf(CMyScreenImage& image) {
+  const CMyScreenImage::Planes planes = image.WritablePlanes();
+  if (planes.surface != nullptr) {
+    return Grid{reinterpret_cast<unsigned char*>(planes.surface),
+                planes.surfacePitch * static_cast<ptrdiff_t>(sizeof(uint32_t)), planes.surfaceFill};
+  }
+  // Row 0, the top one, is the buffer's last.
+  return Grid{planes.bits + static_cast<ptrdiff_t>(image.PictureHeight() - 1) * planes.stride,
+              -planes.stride, 0};
 }
 
 }  // namespace
@@ -226,8 +261,9 @@ void RunEffectSteps(CMyScreenImage& image, const DrawRegion& region, const Setti
     effects::SetRandState(state);
     return;
   }
+  const bool surface = image.WritablePlanes().surface != nullptr;
   const StepContext context{&image,
-                            image.WritablePlanes(),
+                            GridOf(image),
                             image.PictureWidth(),
                             image.PictureHeight(),
                             region.x0,
@@ -236,14 +272,14 @@ void RunEffectSteps(CMyScreenImage& image, const DrawRegion& region, const Setti
                             GeneratorModulo(static_cast<uint32_t>(region.height)),
                             settings};
   switch (settings.numEffect) {
-    case 0: RunKernel<0>(context, state, count); break;
-    case 1: RunKernel<1>(context, state, count); break;
-    case 2: RunKernel<2>(context, state, count); break;
-    case 3: RunKernel<3>(context, state, count); break;
-    case 4: RunKernel<4>(context, state, count); break;
-    case 5: RunKernel<5>(context, state, count); break;
-    case 6: RunKernel<6>(context, state, count); break;
-    case 7: RunKernel<7>(context, state, count); break;
+    case 0: RunKernel<0>(context, surface, state, count); break;
+    case 1: RunKernel<1>(context, surface, state, count); break;
+    case 2: RunKernel<2>(context, surface, state, count); break;
+    case 3: RunKernel<3>(context, surface, state, count); break;
+    case 4: RunKernel<4>(context, surface, state, count); break;
+    case 5: RunKernel<5>(context, surface, state, count); break;
+    case 6: RunKernel<6>(context, surface, state, count); break;
+    case 7: RunKernel<7>(context, surface, state, count); break;
   }
   effects::SetRandState(state);
 }

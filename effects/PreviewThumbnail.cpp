@@ -14,13 +14,42 @@ int NearestInside(float position, int size) {
   return index;
 }
 
+// Where a row's (or the rows') passes stand on reaching index 0, the
+// picture's first column (row), for a rectangle starting at `start` < 0.
+struct Entry {
+  bool reached = true;  // false: the loop ends before the picture
+  float position = 0.0f;
+};
+
+// Runs the passes left of (above) the picture, which write nothing. A tiny
+// step can stop moving the single-precision position while the sum stays
+// below the limit; every later pass is then the same, so the rest are
+// skipped. Without that, a far-off rectangle would take 2^31 passes per row.
+Entry EnterPicture(int64_t start, float step, float limit) {
+  Entry entry;
+  for (int64_t index = start; index < 0; ++index) {
+    const double sum = static_cast<double>(entry.position) + static_cast<double>(step);
+    if (!(sum < limit)) {
+      entry.reached = false;
+      return entry;
+    }
+    const float next = static_cast<float>(sum);
+    if (next == entry.position) break;
+    entry.position = next;
+  }
+  return entry;
+}
+
 // One thumbnail row: samples screen row `sourceY` into picture row `ty`
-// from column x0 on. The loop also ends once it leaves the picture: every
-// later write would be dropped, so this only bounds the time.
-void DrawRow(CMyScreenImage& image, int sourceY, int ty, int32_t x0, float stepX, float sw) {
+// from column x0 on (the first column inside the picture, with its sample
+// position, given by `entry`). The loop also ends once it leaves the
+// picture: every later write would be dropped, so this only bounds the time.
+void DrawRow(CMyScreenImage& image, int sourceY, int ty, int32_t x0, const Entry& entry,
+             float stepX, float sw) {
+  if (!entry.reached) return;
   const int width = image.PictureWidth();
-  int64_t tx = x0;
-  float sx = 0.0f;
+  int64_t tx = x0 < 0 ? 0 : x0;
+  float sx = entry.position;
   double sum = 0.0;
   do {
     if (0 <= tx && tx < width) {
@@ -52,14 +81,16 @@ void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h) {
   const float sw = static_cast<float>(screenWidth);
   const float sh = static_cast<float>(screenHeight);
 
-  if (0 < sh) {
-    int64_t ty = y0;
-    float sy = 0.0f;
+  const Entry columns = EnterPicture(x0, stepX, sw);
+  const Entry rows = EnterPicture(y0, stepY, sh);
+  if (0 < sh && rows.reached) {
+    int64_t ty = y0 < 0 ? 0 : y0;
+    float sy = rows.position;
     double sum = 0.0;
     do {
       if (0 < sw && 0 <= ty && ty < image.PictureHeight()) {
         const int sourceY = NearestInside(sy, image.PictureHeight());
-        DrawRow(image, sourceY, static_cast<int>(ty), x0, stepX, sw);
+        DrawRow(image, sourceY, static_cast<int>(ty), x0, columns, stepX, sw);
       }
       ++ty;
       sum = static_cast<double>(sy) + static_cast<double>(stepY);

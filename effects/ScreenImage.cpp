@@ -1,9 +1,20 @@
 #include "effects/ScreenImage.h"
 
-#include <new>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/ScreenTransfer.h"
 #include "platform/Win32.h"
+
+namespace {
+
+// Offsets in the log keep two bits for the shape.
+constexpr ptrdiff_t kLoggableOffsets = ptrdiff_t{1} << 30;
+// Beyond one change for every 16 pixels, copying the whole surface costs
+// no more than replaying the log.
+constexpr size_t kPixelsPerLoggedChange = 16;
+
+}  // namespace
 
 CMyScreenImage::CMyScreenImage()
     : m_bits(nullptr),
@@ -12,13 +23,19 @@ CMyScreenImage::CMyScreenImage()
       m_pictureWidth(0),
       m_pictureHeight(0),
       m_stride(0),
+      m_surfaces{},
+      m_surfaceCount(0),
+      m_current(0),
       m_surface(nullptr),
       m_surfacePitch(0),
-      m_surfaceFill(0) {}
+      m_surfaceFill(0),
+      m_changeLimit(0),
+      m_logging(false),
+      m_otherStale(false) {}
 
 CMyScreenImage::~CMyScreenImage() {
-  CloseSurface();
-  delete[] m_bits;
+  ReturnSurfaces(false);
+  std::free(m_bits);
 }
 
 void CMyScreenImage::MeasureDesktop() {
@@ -31,8 +48,10 @@ void CMyScreenImage::MeasureDesktop() {
 bool CMyScreenImage::AllocatePicture() {
   const int stride = platform::DibStride(m_width);
   const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(m_height);
-  // Zeroed, so that a part the screen cannot fill is still defined.
-  m_bits = new (std::nothrow) unsigned char[bytes]();
+  // Zeroed, so that a part the screen cannot fill is still defined; calloc,
+  // because while a surface holds the picture the buffer is never touched,
+  // and untouched zero pages cost no memory.
+  m_bits = static_cast<unsigned char*>(std::calloc(bytes, 1));
   if (m_bits == nullptr) return false;
   m_pictureWidth = m_width;
   m_pictureHeight = m_height;
@@ -40,18 +59,111 @@ bool CMyScreenImage::AllocatePicture() {
   return true;
 }
 
-void CMyScreenImage::OpenSurface() {
-  platform::PresentSurface surface;
-  if (!platform::OpenPresentSurface(m_bits, m_pictureWidth, m_pictureHeight, &surface)) return;
-  m_surface = surface.pixels;
-  m_surfacePitch = surface.pitch;
-  m_surfaceFill = surface.fill;
+void CMyScreenImage::UseSurface(int index) {
+  m_current = index;
+  m_surface = m_surfaces[index].pixels;
+  m_surfacePitch = m_surfaces[index].pitch;
 }
 
-void CMyScreenImage::CloseSurface() {
-  if (m_surface == nullptr) return;
+bool CMyScreenImage::BorrowSecondSurface() {
+  platform::PresentSurface second;
+  // Left unfilled: the first present copies the picture into it.
+  if (!platform::OpenPresentSurface(1, nullptr, m_pictureWidth, m_pictureHeight, &second)) {
+    return false;
+  }
+  if (second.pitch != m_surfacePitch || second.fill != m_surfaceFill) {
+    platform::ClosePresentSurface(1);
+    return false;
+  }
+  m_surfaces[1] = Surface{second.pixels, second.pitch};
+  m_surfaceCount = 2;
+  m_otherStale = true;
+  m_logging = false;
+  m_changes.clear();
+  const ptrdiff_t offsets = m_surfacePitch * m_pictureHeight;
+  m_changeLimit = offsets < kLoggableOffsets ? static_cast<size_t>(offsets) / kPixelsPerLoggedChange : 0;
+  return true;
+}
+
+void CMyScreenImage::BorrowSurfaces(const platform::PresentSurface& first) {
+  m_surfaces[0] = Surface{first.pixels, first.pitch};
+  m_surfaceCount = 1;
+  m_surfaceFill = first.fill;
+  UseSurface(0);
+  BorrowSecondSurface();
+}
+
+void CMyScreenImage::ReturnSurfaces(bool keepPicture) {
+  if (m_surfaceCount == 0) return;
+  platform::WaitForPresent();
+  if (keepPicture) CopySurfaceToBits();
+  for (int index = 0; index < m_surfaceCount; ++index) platform::ClosePresentSurface(index);
+  m_surfaceCount = 0;
   m_surface = nullptr;
-  platform::ClosePresentSurface();
+  m_logging = false;
+  m_changes.clear();
+}
+
+void CMyScreenImage::ForgetChanges() {
+  m_otherStale = true;
+  m_logging = false;
+  m_changes.clear();
+}
+
+void CMyScreenImage::UpdateOtherSurface() {
+  const uint32_t* from = m_surfaces[m_current].pixels;
+  uint32_t* to = m_surfaces[1 - m_current].pixels;
+  const ptrdiff_t pitch = m_surfacePitch;
+  if (m_otherStale) {
+    const size_t row = sizeof(uint32_t) * static_cast<size_t>(m_pictureWidth);
+    for (int y = 0; y < m_pictureHeight; ++y) std::memcpy(to + y * pitch, from + y * pitch, row);
+  } else {
+    constexpr size_t kAhead = 8;
+    const size_t count = m_changes.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(to + (m_changes[i + kAhead] >> 2), 1);
+      const ptrdiff_t at = m_changes[i] >> 2;
+      switch (static_cast<ChangeShape>(m_changes[i] & 3)) {
+        case kPixelChanged:
+          to[at] = from[at];
+          break;
+        case kPlusChanged:
+          to[at - pitch] = from[at - pitch];
+          to[at - 1] = from[at - 1];
+          to[at] = from[at];
+          to[at + 1] = from[at + 1];
+          to[at + pitch] = from[at + pitch];
+          break;
+        case kBlockChanged:
+          for (ptrdiff_t row = at - pitch; row <= at + pitch; row += pitch) {
+            to[row - 1] = from[row - 1];
+            to[row] = from[row];
+            to[row + 1] = from[row + 1];
+          }
+          break;
+      }
+    }
+  }
+  m_changes.clear();
+  m_otherStale = false;
+  m_logging = true;
+}
+
+void CMyScreenImage::CopySurfaceToBits() const {
+  for (int y = 0; y < m_pictureHeight; ++y) {
+    const uint32_t* in = m_surface + static_cast<ptrdiff_t>(y) * m_surfacePitch;
+    unsigned char* out = m_bits + PixelOffset(0, y);
+    for (int x = 0; x < m_pictureWidth; ++x, out += 3) {
+      out[0] = static_cast<unsigned char>(in[x]);
+      out[1] = static_cast<unsigned char>(in[x] >> 8);
+      out[2] = static_cast<unsigned char>(in[x] >> 16);
+    }
+  }
+}
+
+const unsigned char* CMyScreenImage::Bits() const {
+  if (m_surface != nullptr) CopySurfaceToBits();
+  return m_bits;
 }
 
 int CMyScreenImage::Capture() {
@@ -60,23 +172,44 @@ int CMyScreenImage::Capture() {
     if (m_width <= 0 || m_height <= 0) return 1;  // no picture to hold yet
     if (!AllocatePicture()) return 0;
   }
-  CloseSurface();
-  // The transfer's own clipping keeps it to the part the screen has.
-  platform::CaptureScreen(m_bits, m_pictureWidth, m_pictureHeight);
-  OpenSurface();
+  // A screen smaller than the picture refills only part of it.
+  const bool covered = m_width >= m_pictureWidth && m_height >= m_pictureHeight;
+  ReturnSurfaces(!covered);
+  platform::PresentSurface first;
+  bool lent = platform::CaptureToPresentSurface(0, m_pictureWidth, m_pictureHeight, &first);
+  if (!lent) {
+    // The transfer's own clipping keeps it to the part the screen has.
+    platform::CaptureScreen(m_bits, m_pictureWidth, m_pictureHeight);
+    lent = platform::OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first);
+  }
+  if (lent) BorrowSurfaces(first);
   return 1;
 }
 
 int CMyScreenImage::Present() {
   MeasureDesktop();
   if (m_bits == nullptr) return 1;
-  if (m_surface != nullptr && platform::PresentFromSurface(m_pictureWidth, m_pictureHeight)) {
-    return 1;
+  if (m_surface != nullptr) {
+    // The other surface may still be on its way to the screen.
+    platform::WaitForPresent();
+    if (platform::PresentFromSurface(m_current, m_pictureWidth, m_pictureHeight)) {
+      if (m_surfaceCount == 2) {
+        // While the screen takes this one, the next frame goes to the other.
+        UpdateOtherSurface();
+        UseSurface(1 - m_current);
+      } else {
+        platform::WaitForPresent();  // the next frame writes this one again
+      }
+      return 1;
+    }
   }
-  // No surface, or the screen changed under it: the picture itself, then a
-  // surface that fits the screen as it is now.
-  CloseSurface();
+  // No surface, or the screen changed under it: the picture itself, then
+  // surfaces that fit the screen as it is now.
+  ReturnSurfaces(true);
   platform::PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
-  OpenSurface();
+  platform::PresentSurface first;
+  if (platform::OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first)) {
+    BorrowSurfaces(first);
+  }
   return 1;
 }

@@ -1,12 +1,28 @@
 // The in-memory copy of the desktop that every effect works on: a 24-bit
 // bottom-up device-independent bitmap, captured once and presented onto the
 // whole screen after each frame.
+//
+// Where the platform lends surfaces in the screen's own format
+// (platform/ScreenTransfer.h), the picture lives there instead while they
+// are lent: pixels are read and written in the current surface, and Present
+// sends it without converting anything. With two surfaces, Present starts
+// showing the current one and the next frame is written into the other,
+// brought up to date first from a log of the pixels changed since the last
+// present; the screen's copy and the steps overlap. The buffer is brought
+// up to date from the current surface whenever it is asked for (Bits) and
+// before the surfaces are given back, so what callers see never depends on
+// where the picture lives.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "effects/PackedColour.h"
+
+namespace platform {
+struct PresentSurface;
+}
 
 class CMyScreenImage {
  public:
@@ -25,38 +41,59 @@ class CMyScreenImage {
   // Pixel (x, y), y counted from the top, of the picture held. No range
   // checks: callers keep within PictureWidth() x PictureHeight().
   PackedColour ReadPixel(int x, int y) const {
+    if (m_surface != nullptr) return FromSurfacePixel(m_surface[SurfaceOffset(x, y)]);
     const unsigned char* pixel = m_bits + PixelOffset(x, y);
     return static_cast<PackedColour>(pixel[2]) | (static_cast<PackedColour>(pixel[1]) << 8) |
            (static_cast<PackedColour>(pixel[0]) << 16);
   }
   void WritePixel(int x, int y, PackedColour colour) {
+    if (m_surface != nullptr) {
+      m_surface[SurfaceOffset(x, y)] = SurfacePixel(colour, m_surfaceFill);
+      NoteChange(x, y, kPixelChanged);
+      return;
+    }
     unsigned char* pixel = m_bits + PixelOffset(x, y);
     pixel[0] = static_cast<unsigned char>(colour >> 16);
     pixel[1] = static_cast<unsigned char>(colour >> 8);
     pixel[2] = static_cast<unsigned char>(colour);
-    if (m_surface != nullptr) {
-      m_surface[static_cast<ptrdiff_t>(y) * m_surfacePitch + x] = SurfacePixel(colour, m_surfaceFill);
-    }
   }
 
-  // Where the pixels live, for loops that write many at once: the buffer
-  // (bottom row first) and, while the platform lends one, its copy of the
-  // picture in the screen's format (rows top-down), from which Present
-  // shows the picture without converting it. A writer keeps both in step,
-  // as WritePixel does.
+  // Where the picture lives now, for loops that write many pixels at once:
+  // the current surface (rows top-down, 32-bit pixels) when there is one,
+  // else the buffer (bottom row first, 3 bytes per pixel). Such a loop
+  // notes every change it makes in a surface with NoteChange.
   struct Planes {
-    unsigned char* bits;
+    unsigned char* bits;  // null while a surface holds the picture
     ptrdiff_t stride;
-    uint32_t* surface;  // null when there is no such copy
+    uint32_t* surface;  // null when the buffer holds it
     ptrdiff_t surfacePitch;
     uint32_t surfaceFill;
   };
   Planes WritablePlanes() {
-    return Planes{m_bits, m_stride, m_surface, m_surfacePitch, m_surfaceFill};
+    if (m_surface != nullptr) {
+      return Planes{nullptr, 0, m_surface, m_surfacePitch, m_surfaceFill};
+    }
+    return Planes{m_bits, m_stride, nullptr, 0, 0};
   }
-  // A colour in the surface's format: blue in bits 0-7, green 8-15, red 16-23.
+  // What a write changed around (x, y): the pixel, the plus sign of five
+  // pixels, or the 3 x 3 block centred there (which must lie in the picture).
+  enum ChangeShape : uint32_t { kPixelChanged = 0, kPlusChanged = 1, kBlockChanged = 2 };
+  void NoteChange(int x, int y, ChangeShape shape) {
+    if (!m_logging) return;
+    if (m_changes.size() >= m_changeLimit) {
+      ForgetChanges();
+      return;
+    }
+    m_changes.push_back(static_cast<uint32_t>(SurfaceOffset(x, y)) << 2 | shape);
+  }
+
+  // A colour as a surface pixel: blue in bits 0-7, green 8-15, red 16-23,
+  // `fill` in the rest; and back, from the channel bits only.
   static uint32_t SurfacePixel(PackedColour colour, uint32_t fill) {
     return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu) | fill;
+  }
+  static PackedColour FromSurfacePixel(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
   }
 
   // The desktop's size as last measured by Capture or Present.
@@ -71,19 +108,36 @@ class CMyScreenImage {
   // Bytes per buffer row: 3 x width rounded up to a multiple of 4.
   int Stride() const { return m_stride; }
   // Stride() x PictureHeight() bytes, bottom row first; null before the
-  // first capture.
-  const unsigned char* Bits() const { return m_bits; }
+  // first capture. While a surface holds the picture, this converts it
+  // into the buffer first: the whole picture, at every call.
+  const unsigned char* Bits() const;
 
  private:
+  struct Surface {
+    uint32_t* pixels;
+    ptrdiff_t pitch;
+  };
+
   ptrdiff_t PixelOffset(int x, int y) const {
     return static_cast<ptrdiff_t>(m_pictureHeight - 1 - y) * m_stride + 3 * static_cast<ptrdiff_t>(x);
   }
+  ptrdiff_t SurfaceOffset(int x, int y) const {
+    return static_cast<ptrdiff_t>(y) * m_surfacePitch + x;
+  }
   void MeasureDesktop();
   bool AllocatePicture();
-  // The platform's copy is borrowed after every capture and present that
-  // could refill it, and given back before the picture is refilled.
-  void OpenSurface();
-  void CloseSurface();
+  // Takes surface 0, lent holding the picture, and borrows the second.
+  void BorrowSurfaces(const platform::PresentSurface& first);
+  bool BorrowSecondSurface();
+  // Gives the surfaces back once no present is under way; the picture goes
+  // into the buffer first unless `keepPicture` is false (a capture is about
+  // to refill all of it).
+  void ReturnSurfaces(bool keepPicture);
+  void UseSurface(int index);
+  // Makes the surface other than the current one show the same picture.
+  void UpdateOtherSurface();
+  void ForgetChanges();
+  void CopySurfaceToBits() const;
 
   unsigned char* m_bits;
   int32_t m_height;
@@ -91,7 +145,17 @@ class CMyScreenImage {
   int32_t m_pictureWidth;
   int32_t m_pictureHeight;
   int32_t m_stride;
-  uint32_t* m_surface;
+
+  Surface m_surfaces[2];
+  int m_surfaceCount;  // lent: 0, 1 or 2
+  int m_current;       // the one pixels are read and written in
+  uint32_t* m_surface;  // m_surfaces[m_current].pixels, or null
   ptrdiff_t m_surfacePitch;
   uint32_t m_surfaceFill;
+  // Changes to the current surface since the other one last matched it;
+  // when they are too many (or unknown), the other is copied whole.
+  std::vector<uint32_t> m_changes;
+  size_t m_changeLimit;
+  bool m_logging;
+  bool m_otherStale;
 };

@@ -3,9 +3,10 @@
 // says what it did.
 #pragma once
 
+#include <sanitizer/common_interface_defs.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -44,10 +45,10 @@ inline int32_t Number(const std::string& word) {
 }
 
 // A broken promise of the code under test: report it and crash, so that
-// libFuzzer keeps the input.
+// libFuzzer keeps the input. The report goes where the sanitizers' go, which
+// stays open when fuzz/run closes the program's own stderr.
 [[noreturn]] inline void Fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
-  std::fflush(stderr);
+  __sanitizer_report_error_summary(("fuzz check failed: " + what).c_str());
   std::abort();
 }
 

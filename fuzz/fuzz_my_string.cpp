@@ -102,14 +102,13 @@ struct Expected {
   std::string report;
 };
 
-// Each operation updates the model and says what it expects to be raised.
-// `failing`: an allocation of this operation is made to fail (the first one).
-Expected Apply(State& state, std::string line, bool failing) {
+// Each operation updates the model and says, before it runs, what it
+// expects to be raised. `failing`: the operation's first allocation fails.
+void Apply(State& state, std::string line, bool failing, Expected& expected) {
   const std::string op = fuzz::Word(line);
   const int s = static_cast<int>(static_cast<unsigned>(fuzz::Number(fuzz::Word(line))) % kSlots);
   CMyString& string = state.strings[s];
   Model& model = state.models[s];
-  Expected expected;
 
   if (op == "set") {
     if (failing) {
@@ -137,19 +136,19 @@ Expected Apply(State& state, std::string line, bool failing) {
       string = state.strings[t];
     } else {
       const std::string added = source.Shown();
-      if (added.size() + model.Shown().size() > kMaxModelLength) return expected;
-      if (failing) return expected;  // which allocation fails depends on aliasing
+      if (added.size() + model.Shown().size() > kMaxModelLength) return;
+      if (failing) return;  // which allocation fails depends on aliasing
       model.Assign(model.Shown() + added);
       string.Append(state.strings[t]);
     }
   } else if (op == "dup") {
-    if (failing) return expected;
+    if (failing) return;
     const CMyString copy(string);
     Model copyModel;
     if (model.text.has_value()) copyModel.Assign(*model.text);
     CheckAgainstModel(copy, copyModel, s);
   } else if (op == "int") {
-    if (failing) return expected;
+    if (failing) return;
     const int32_t value = fuzz::Number(line);
     string = CMyString(value);
     model.Assign(std::to_string(value));
@@ -157,7 +156,7 @@ Expected Apply(State& state, std::string line, bool failing) {
     model.Clear();
     string.Release();
   } else if (op == "append") {
-    if (line.size() + model.Shown().size() > kMaxModelLength) return expected;
+    if (line.size() + model.Shown().size() > kMaxModelLength) return;
     if (failing) {
       // An empty string first becomes "", then grows: whichever comes first fails.
       if (!model.text.has_value()) {
@@ -170,14 +169,14 @@ Expected Apply(State& state, std::string line, bool failing) {
     }
     string.Append(line.c_str());
   } else if (op == "appendint") {
-    if (failing) return expected;
+    if (failing) return;
     const int32_t value = fuzz::Number(line);
-    if (model.Shown().size() > kMaxModelLength) return expected;
+    if (model.Shown().size() > kMaxModelLength) return;
     model.Assign(model.Shown() + std::to_string(value));
     string.Append(value);
   } else if (op == "appendself") {
-    if (failing || !model.text.has_value()) return expected;
-    if (2 * model.text->size() > kMaxModelLength) return expected;
+    if (failing || !model.text.has_value()) return;
+    if (2 * model.text->size() > kMaxModelLength) return;
     const size_t from = static_cast<unsigned>(fuzz::Number(line)) % (model.text->size() + 1);
     model.Assign(*model.text + model.text->substr(from));
     string.Append(string.Text() + from);
@@ -186,7 +185,7 @@ Expected Apply(State& state, std::string line, bool failing) {
     const int keep = fuzz::Number(line);
     // A negative size allocates nothing, so an armed failure would strike
     // inside the report instead.
-    if (n < 0 && failing) return expected;
+    if (n < 0 && failing) return;
     if (n < 0 || failing) {
       expected = {true, MemoryReport("Resize", int64_t(n) + 1)};
     } else {
@@ -197,7 +196,7 @@ Expected Apply(State& state, std::string line, bool failing) {
     }
     string.Resize(n, keep);
   } else if (op == "index" || op == "poke") {
-    if (failing) return expected;
+    if (failing) return;
     const int32_t i = fuzz::Number(fuzz::Word(line));
     const int length = static_cast<int>(model.Shown().size());
     const bool inside = (0 <= i && i < length) || (-length <= i && i < 0);
@@ -216,12 +215,11 @@ Expected Apply(State& state, std::string line, bool failing) {
       (*model.text)[at] = c;
     }
   } else if (op == "equal") {
-    if (failing) return expected;
+    if (failing) return;
     fuzz::Check(string.IsEqual(line.c_str()) == (model.Shown() == line ? 1 : 0),
                 Describe(s, "IsEqual(\"" + line + "\") is wrong"));
     fuzz::Check(string.IsEqual(nullptr) == 0, Describe(s, "IsEqual(null) is not 0"));
   }
-  return expected;
 }
 
 void Run(State& state, std::string line) {
@@ -238,7 +236,7 @@ void Run(State& state, std::string line) {
   if (nth > 0) base::FailTextAllocation(nth);
   Expected expected;
   try {
-    expected = Apply(state, line, failing);
+    Apply(state, line, failing, expected);
     base::FailTextAllocation(0);
     fuzz::Check(!expected.raises, "no exception, expected: " + expected.report);
   } catch (const CMyException& error) {

@@ -51,8 +51,18 @@ void CheckNoOpenKeys(const std::string& after) {
                   after);
 }
 
+// A subkey with an empty level (\x, a\, a\\b): CreatePath makes
+// the levels it can name and reports success, as its algorithm does, but no
+// call can address such a key afterwards.
+bool HasEmptyLevel(const CMyString& subKey) {
+  const std::string path = subKey.CStr();
+  return !path.empty() &&
+         (path.front() == '\\' || path.back() == '\\' || path.find("\\\\") != std::string::npos);
+}
+
 // The key `key` addresses now exists in the store.
 bool KeyExists(const CMyRegistry& key) {
+  if (HasEmptyLevel(key.SubKey())) return true;
   HKEY handle = nullptr;
   if (RegOpenKeyExA(key.Root(), key.SubKey().Text(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
     return false;

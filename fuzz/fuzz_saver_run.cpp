@@ -1,7 +1,7 @@
-// Whole saver runs on the offscreen screen: any screen size (0 ... 64
-// pixels a side), any settings, any preview host rectangle, and events
-// between frames (the pointer moving, the desktop changing size, the host
-// going away). Every pixel access stays inside the picture and every run
+// Whole saver runs on the offscreen screen: any screen size (1 ... 64
+// pixels a side at the start, 0 ... 96 when it changes during the run), any
+// settings, any preview host rectangle, and events between frames (the
+// pointer moving, the desktop changing size, the host going away). Every pixel access stays inside the picture and every run
 // ends as the rules say. One line each:
 //
 //   screen W H                      the desktop at the start
@@ -62,8 +62,10 @@ Scenario Read(const uint8_t* data, size_t size) {
   for (std::string line : fuzz::Lines(data, size)) {
     const std::string word = fuzz::Word(line);
     if (word == "screen") {
-      scenario.width = Side(fuzz::Number(fuzz::Word(line)), kMaxSide);
-      scenario.height = Side(fuzz::Number(fuzz::Word(line)), kMaxSide);
+      // At least one pixel at the start: frames are counted by their
+      // presents, and a run without a picture presents nothing.
+      scenario.width = std::max(1, Side(fuzz::Number(fuzz::Word(line)), kMaxSide));
+      scenario.height = std::max(1, Side(fuzz::Number(fuzz::Word(line)), kMaxSide));
     } else if (word == "mode") {
       const std::string mode = fuzz::Word(line);
       scenario.mode = mode == "s"       ? kModeFullScreenAnnounced

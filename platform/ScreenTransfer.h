@@ -20,29 +20,46 @@ void CaptureScreen(unsigned char* bits, int width, int height);
 // over every window. Parts beyond the screen are dropped.
 void PresentScreen(const unsigned char* bits, int width, int height);
 
-// A copy of the picture in the screen's own format, which the platform
-// shows without converting anything: rows top-down, `pitch` pixels apart,
-// each pixel 32 bits with blue in bits 0-7, green in 8-15, red in 16-23 and
-// `fill` in the bits no channel uses. Whoever writes the picture writes
-// this copy too, so that it always shows the same pixels.
+// A picture in the screen's own format, which the platform shows without
+// converting anything: rows top-down, `pitch` pixels apart, each pixel 32
+// bits with blue in bits 0-7, green in 8-15 and red in 16-23. Writers put
+// `fill` in the other bits; readers take the channels only (a captured
+// surface may hold anything there when `fill` is 0: such bits lie outside
+// the screen's depth). While it is lent, its borrower may keep the picture
+// there alone; its pixels stay readable and writable until it is given
+// back, whatever the screen does meanwhile, except while it is being shown.
+//
+// There are two surfaces, 0 and 1, so that one can be written while the
+// other is shown; a platform may lend only the first, or none.
 struct PresentSurface {
   uint32_t* pixels = nullptr;
   ptrdiff_t pitch = 0;
   uint32_t fill = 0;
 };
+constexpr int kPresentSurfaces = 2;
 
-// Lends the platform's surface for the `width` x `height` picture in `bits`
-// (at least that many pixels), filled from it. False, with `surface` left
-// as it was, when there is none to lend: the platform has none, the
-// screen's format or size does not allow one, or it is lent already. The
+// Lends surface `index` for a `width` x `height` picture, filled from the
+// picture in `bits` (null: left as it is, for a borrower that fills it
+// itself). False, with `surface` left as it was, when there is none to
+// lend: the platform has none, the screen's format or size does not allow
+// one (the picture must fit on the screen), or it is lent already. The
 // picture is then presented with PresentScreen.
-bool OpenPresentSurface(const unsigned char* bits, int width, int height, PresentSurface* surface);
-// Shows the lent surface's top-left `width` x `height` pixels as
-// PresentScreen would show the picture. False, with nothing drawn, when the
-// surface no longer fits the screen (its size changed): the borrower then
-// gives it back and presents the picture instead.
-bool PresentFromSurface(int width, int height);
-// Gives the surface back; its pixels are not to be written any more.
-void ClosePresentSurface();
+bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
+                        PresentSurface* surface);
+// The same, but filled with the screen's top-left `width` x `height`
+// pixels: the picture that CaptureScreen would give, without the
+// conversion. False as above, with nothing captured.
+bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface);
+// Starts showing surface `index`'s top-left `width` x `height` pixels as
+// PresentScreen shows the picture, and may return before the screen has
+// them: until WaitForPresent returns, the surface is only to be read. False,
+// with nothing started, when the surface no longer fits the screen (its
+// size changed): the borrower then takes its picture back and presents it
+// with PresentScreen. Every other transfer waits for a present under way.
+bool PresentFromSurface(int index, int width, int height);
+// Returns once no present is under way.
+void WaitForPresent();
+// Gives surface `index` back; its pixels are not to be touched any more.
+void ClosePresentSurface(int index);
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "shell/SaverLoop.h"
 
-#include "effects/EffectStep.h"
+#include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
 #include "settings/Settings.h"
 #include "shell/ShellState.h"
@@ -17,11 +17,11 @@ void PollOneMessage(MSG& message) {
 }
 
 void RunFrameSteps(CMyScreenImage& image) {
-  // nbCycles is read again before every step: a message handled this frame
-  // may have changed it.
-  for (int32_t count = 0; count < g_settings.nbCycles; ++count) {
-    EffectStep(image, g_drawRegion, g_settings);
-  }
+  // nbCycles is read afresh each frame: a message handled this frame may
+  // have changed it. Nothing runs between the steps themselves (one thread,
+  // no dispatch), so one batch of that many steps is the same as reading it
+  // before each step.
+  RunEffectSteps(image, g_drawRegion, g_settings, g_settings.nbCycles);
 }
 
 }  // namespace

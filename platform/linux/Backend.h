@@ -30,15 +30,20 @@ class Backend {
   // Draws the picture onto the screen at (0, 0), over every window; the
   // part beyond the screen is dropped.
   virtual void PresentScreen(const unsigned char* bits, int width, int height) = 0;
-  // A picture-format copy that the backend presents from without
+  // A surface in the screen's format that the backend presents from without
   // converting (see platform/ScreenTransfer.h). Backends without one keep
-  // these defaults, and every present goes through PresentScreen.
-  virtual bool OpenPresentSurface(const unsigned char* /*bits*/, int /*width*/, int /*height*/,
-                                  PresentSurface* /*surface*/) {
+  // these defaults, and every transfer converts the picture.
+  virtual bool OpenPresentSurface(int /*index*/, const unsigned char* /*bits*/, int /*width*/,
+                                  int /*height*/, PresentSurface* /*surface*/) {
     return false;
   }
-  virtual bool PresentFromSurface(int /*width*/, int /*height*/) { return false; }
-  virtual void ClosePresentSurface() {}
+  virtual bool CaptureToPresentSurface(int /*index*/, int /*width*/, int /*height*/,
+                                       PresentSurface* /*surface*/) {
+    return false;
+  }
+  virtual bool PresentFromSurface(int /*index*/, int /*width*/, int /*height*/) { return false; }
+  virtual void WaitForPresent() {}
+  virtual void ClosePresentSurface(int /*index*/) {}
 
   // ---- Windows -------------------------------------------------------------
   // Gives a new window its native counterpart and stores its id in

@@ -12,17 +12,27 @@ void PresentScreen(const unsigned char* bits, int width, int height) {
   RequireBackend().PresentScreen(bits, width, height);
 }
 
-bool OpenPresentSurface(const unsigned char* bits, int width, int height, PresentSurface* surface) {
-  return RequireBackend().OpenPresentSurface(bits, width, height, surface);
+bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
+                        PresentSurface* surface) {
+  return RequireBackend().OpenPresentSurface(index, bits, width, height, surface);
 }
 
-bool PresentFromSurface(int width, int height) {
-  return RequireBackend().PresentFromSurface(width, height);
+bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) {
+  return RequireBackend().CaptureToPresentSurface(index, width, height, surface);
 }
 
-// Also when the backend has gone meanwhile (tests reset it): nothing is lent then.
-void ClosePresentSurface() {
-  if (Backend* backend = CurrentBackend()) backend->ClosePresentSurface();
+bool PresentFromSurface(int index, int width, int height) {
+  return RequireBackend().PresentFromSurface(index, width, height);
+}
+
+// These two also when the backend has gone meanwhile (tests reset it):
+// nothing is lent or shown then.
+void WaitForPresent() {
+  if (Backend* backend = CurrentBackend()) backend->WaitForPresent();
+}
+
+void ClosePresentSurface(int index) {
+  if (Backend* backend = CurrentBackend()) backend->ClosePresentSurface(index);
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // made by the backend. A handle is the address of its record, so it never
 // collides with a native window id handed to us on the command line.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +32,13 @@ bool Contains(const RECT& rect, int x, int y) {
   return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
+// A coordinate kept within the 32-bit range: a host window's rectangle
+// can lie near either end of it.
+LONG Saturated(int64_t value) {
+  return static_cast<LONG>(std::clamp<int64_t>(value, std::numeric_limits<LONG>::min(),
+                                               std::numeric_limits<LONG>::max()));
+}
+
 // The screen rectangle of a new window: children are placed in their
 // parent's coordinates, popups in the screen's.
 bool PlaceWindow(WindowRecord& record, int x, int y, int width, int height) {
@@ -41,8 +50,9 @@ bool PlaceWindow(WindowRecord& record, int x, int y, int width, int height) {
       record.parentNative = reinterpret_cast<uintptr_t>(record.parent);
     }
   }
-  record.rect = {origin.left + x, origin.top + y, origin.left + x + width,
-                 origin.top + y + height};
+  record.rect = {Saturated(int64_t{origin.left} + x), Saturated(int64_t{origin.top} + y),
+                 Saturated(int64_t{origin.left} + x + width),
+                 Saturated(int64_t{origin.top} + y + height)};
   return true;
 }
 

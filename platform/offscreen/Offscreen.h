@@ -40,12 +40,12 @@ uint32_t PatternPixel(int x, int y);
 
 // Number of presents since Reset, from the picture or from a lent surface.
 int PresentCount();
-// Whether the backend lends a present surface (platform/ScreenTransfer.h),
-// as the x11 backend does over shared memory: on after Reset. Off, every
-// present converts the whole picture.
-void SetPresentSurfaceOffered(bool offered);
-// Whether a surface is lent out now.
-bool PresentSurfaceLent();
+// How many present surfaces (platform/ScreenTransfer.h) the backend lends,
+// 0 ... 2: two after Reset, as the x11 backend over shared memory. With
+// none, every present converts the whole picture.
+void SetPresentSurfacesOffered(int count);
+// How many are lent out now.
+int PresentSurfacesLent();
 // Called after every PresentScreen, with the count so far; lets a test act
 // between frames (move the pointer, post a message).
 void SetPresentHook(std::function<void(int presents)> hook);

@@ -38,7 +38,12 @@ struct LentSurface {
   int screenWidth = 0;  // the screen it was lent for
   int screenHeight = 0;
 };
-LentSurface g_surface;
+LentSurface g_surfaces[kPresentSurfaces];
+
+bool ValidIndex(int index) { return 0 <= index && index < kPresentSurfaces; }
+
+// The bits of a surface pixel that no channel uses.
+constexpr uint32_t kUnusedBits = 0xFF000000u;
 
 class OffscreenBackend final : public Backend {
  public:
@@ -85,51 +90,78 @@ class OffscreenBackend final : public Backend {
     CountPresent();
   }
 
-  bool OpenPresentSurface(const unsigned char* bits, int width, int height,
+  bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
                           PresentSurface* surface) override {
-    if (!surfaceOffered || g_surface.lent || bits == nullptr || width <= 0 || height <= 0) {
-      return false;
-    }
-    g_surface.pixels.assign(static_cast<size_t>(width) * height, 0);
+    if (!CanLend(index, width, height)) return false;
+    Lend(index, width, height, surface);
+    if (bits == nullptr) return true;
     const int stride = DibStride(width);
     for (int y = 0; y < height; ++y) {
       const unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
-      uint32_t* out = &g_surface.pixels[static_cast<size_t>(y) * width];
+      uint32_t* out = &g_surfaces[index].pixels[static_cast<size_t>(y) * width];
       for (int x = 0; x < width; ++x) {
         out[x] = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
                  (static_cast<uint32_t>(row[3 * x + 2]) << 16);
       }
     }
-    g_surface.lent = true;
-    g_surface.width = width;
-    g_surface.height = height;
-    g_surface.screenWidth = screen.width;
-    g_surface.screenHeight = screen.height;
-    surface->pixels = g_surface.pixels.data();
-    surface->pitch = width;
-    surface->fill = 0;
     return true;
   }
 
-  bool PresentFromSurface(int width, int height) override {
-    if (!g_surface.lent || g_surface.screenWidth != screen.width ||
-        g_surface.screenHeight != screen.height) {
+  bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) override {
+    if (!CanLend(index, width, height)) return false;
+    Lend(index, width, height, surface);
+    for (int y = 0; y < height; ++y) {
+      uint32_t* out = &g_surfaces[index].pixels[static_cast<size_t>(y) * width];
+      for (int x = 0; x < width; ++x) {
+        // The unused byte set, as a server may leave it: readers must not care.
+        out[x] = screen.At(x, y) | kUnusedBits;
+      }
+    }
+    return true;
+  }
+
+  // Done at once: nothing is ever under way here.
+  bool PresentFromSurface(int index, int width, int height) override {
+    if (!ValidIndex(index)) return false;
+    const LentSurface& lent = g_surfaces[index];
+    if (!lent.lent || lent.screenWidth != screen.width || lent.screenHeight != screen.height) {
       return false;
     }
-    const int rows = std::min({height, g_surface.height, screen.height});
-    const int columns = std::min({width, g_surface.width, screen.width});
+    const int rows = std::min(height, lent.height);
+    const int columns = std::min(width, lent.width);
     for (int y = 0; y < rows; ++y) {
-      std::memcpy(&screen.pixels[static_cast<size_t>(y) * screen.width],
-                  &g_surface.pixels[static_cast<size_t>(y) * g_surface.width],
-                  sizeof(uint32_t) * static_cast<size_t>(std::max(columns, 0)));
+      const uint32_t* in = &lent.pixels[static_cast<size_t>(y) * lent.width];
+      uint32_t* out = &screen.pixels[static_cast<size_t>(y) * screen.width];
+      for (int x = 0; x < columns; ++x) out[x] = in[x] & ~kUnusedBits;
     }
     CountPresent();
     return true;
   }
 
-  void ClosePresentSurface() override {
-    g_surface.lent = false;
-    g_surface.pixels = std::vector<uint32_t>();
+  void ClosePresentSurface(int index) override {
+    if (!ValidIndex(index)) return;
+    g_surfaces[index].lent = false;
+    g_surfaces[index].pixels = std::vector<uint32_t>();
+  }
+
+  // As on a server, a surface is screen-sized: a picture larger than the
+  // screen gets none.
+  bool CanLend(int index, int width, int height) const {
+    return ValidIndex(index) && index < surfacesOffered && !g_surfaces[index].lent && width > 0 &&
+           height > 0 && width <= screen.width && height <= screen.height;
+  }
+
+  void Lend(int index, int width, int height, PresentSurface* surface) {
+    LentSurface& lent = g_surfaces[index];
+    lent.pixels.assign(static_cast<size_t>(width) * height, 0);
+    lent.lent = true;
+    lent.width = width;
+    lent.height = height;
+    lent.screenWidth = screen.width;
+    lent.screenHeight = screen.height;
+    surface->pixels = lent.pixels.data();
+    surface->pitch = width;
+    surface->fill = 0;
   }
 
   void CountPresent() {
@@ -193,7 +225,7 @@ class OffscreenBackend final : public Backend {
   bool screenSaverRunning = false;
   int suspendCount = 0;
   int presents = 0;
-  bool surfaceOffered = true;
+  int surfacesOffered = kPresentSurfaces;
   uintptr_t lastNative = 0;
   std::map<uintptr_t, RECT> foreign;
   std::vector<offscreen::RecordedBox> boxes;
@@ -253,9 +285,13 @@ uint32_t PatternPixel(int x, int y) {
 
 int PresentCount() { return Instance().presents; }
 
-void SetPresentSurfaceOffered(bool offered) { Instance().surfaceOffered = offered; }
+void SetPresentSurfacesOffered(int count) { Instance().surfacesOffered = count; }
 
-bool PresentSurfaceLent() { return g_surface.lent; }
+int PresentSurfacesLent() {
+  int lent = 0;
+  for (const LentSurface& surface : g_surfaces) lent += surface.lent ? 1 : 0;
+  return lent;
+}
 
 void SetPresentHook(std::function<void(int presents)> hook) {
   Instance().presentHook = std::move(hook);

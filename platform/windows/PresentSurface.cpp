@@ -5,13 +5,20 @@
 
 namespace platform {
 
-bool OpenPresentSurface(const unsigned char* /*bits*/, int /*width*/, int /*height*/,
-                        PresentSurface* /*surface*/) {
+bool OpenPresentSurface(int /*index*/, const unsigned char* /*bits*/, int /*width*/,
+                        int /*height*/, PresentSurface* /*surface*/) {
   return false;
 }
 
-bool PresentFromSurface(int /*width*/, int /*height*/) { return false; }
+bool CaptureToPresentSurface(int /*index*/, int /*width*/, int /*height*/,
+                             PresentSurface* /*surface*/) {
+  return false;
+}
 
-void ClosePresentSurface() {}
+bool PresentFromSurface(int /*index*/, int /*width*/, int /*height*/) { return false; }
+
+void WaitForPresent() {}
+
+void ClosePresentSurface(int /*index*/) {}
 
 }  // namespace platform

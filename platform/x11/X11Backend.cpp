@@ -118,24 +118,31 @@ void X11Backend::PresentScreen(const unsigned char* bits, int width, int height)
   stats_.CountFrame(transfer_->UsesSharedMemory());
 }
 
-bool X11Backend::OpenPresentSurface(const unsigned char* bits, int width, int height,
+bool X11Backend::OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
                                     PresentSurface* surface) {
-  return transfer_->LendSurface(screenWidth_, screenHeight_, bits, width, height, surface);
+  return transfer_->LendSurface(index, screenWidth_, screenHeight_, bits, width, height, surface);
 }
 
-bool X11Backend::PresentFromSurface(int width, int height) {
+bool X11Backend::CaptureToPresentSurface(int index, int width, int height,
+                                         PresentSurface* surface) {
+  return transfer_->CaptureSurface(index, screenWidth_, screenHeight_, width, height, surface);
+}
+
+bool X11Backend::PresentFromSurface(int index, int width, int height) {
   int x = 0;
   int y = 0;
   Window target = PresentTarget(&x, &y);
-  if (!transfer_->PresentSurface(target != 0 ? target : root_, x, y, screenWidth_, screenHeight_,
-                                 width, height)) {
+  if (!transfer_->PresentSurface(index, target != 0 ? target : root_, x, y, screenWidth_,
+                                 screenHeight_, width, height)) {
     return false;
   }
   stats_.CountFrame(transfer_->UsesSharedMemory());
   return true;
 }
 
-void X11Backend::ClosePresentSurface() { transfer_->ReturnSurface(); }
+void X11Backend::WaitForPresent() { transfer_->WaitForPresent(); }
+
+void X11Backend::ClosePresentSurface(int index) { transfer_->ReturnSurface(index); }
 
 void X11Backend::SetCursorHidden(bool hidden) {
   if (hidden == cursorHidden_) return;

@@ -28,10 +28,12 @@ class X11Backend final : public Backend {
   int ScreenHeight() override { return screenHeight_; }
   void CaptureScreen(unsigned char* bits, int width, int height) override;
   void PresentScreen(const unsigned char* bits, int width, int height) override;
-  bool OpenPresentSurface(const unsigned char* bits, int width, int height,
+  bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
                           PresentSurface* surface) override;
-  bool PresentFromSurface(int width, int height) override;
-  void ClosePresentSurface() override;
+  bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) override;
+  bool PresentFromSurface(int index, int width, int height) override;
+  void WaitForPresent() override;
+  void ClosePresentSurface(int index) override;
 
   bool CreateNativeWindow(WindowRecord& window) override;
   void ShowNativeWindow(WindowRecord& window, bool show) override;

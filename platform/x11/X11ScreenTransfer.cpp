@@ -3,8 +3,9 @@
 //              plain XGetImage/XPutImage when MIT-SHM is missing, refused
 //              (a remote display) or switched off with
 //              VITRASCOPE_X11_NO_SHM=1; any TrueColor format (see
-//              X11PixelConversion.cpp); a lent surface that needs no
-//              conversion on 32-bit screens of the usual layout; a screen
+//              X11PixelConversion.cpp); on 32-bit screens of the usual
+//              layout, the image lent as the picture's surface, captured
+//              into and presented from with no conversion at all; a screen
 //              that changes size.
 // LIMITATIONS  reads the root window as the server shows it: under a
 //              compositing manager that may lag the windows' own contents.
@@ -72,10 +73,11 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
 }
 
 ScreenTransfer::~ScreenTransfer() {
-  surfaceShared_.reset();
-  surfaceClient_.reset();
-  shared_.reset();
-  client_.reset();
+  WaitForPresent();
+  for (Slot& slot : slots_) {
+    slot.shared.reset();
+    slot.client.reset();
+  }
   XFreeGC(display_, gc_);
 }
 
@@ -116,39 +118,66 @@ ScreenTransfer::ClientImage ScreenTransfer::MakeClientImage(int width, int heigh
   return image;
 }
 
-XImage* ScreenTransfer::ImageFor(std::unique_ptr<SharedImage>& shared, ClientImage& client,
-                                 int screenWidth, int screenHeight) {
+bool ScreenTransfer::IsShared(const XImage* image) const {
+  if (image == nullptr) return false;
+  for (const Slot& slot : slots_) {
+    if (slot.shared && slot.shared->image == image) return true;
+  }
+  return false;
+}
+
+XImage* ScreenTransfer::Image(Slot& slot, int screenWidth, int screenHeight) {
+  if (slot.lent) return nullptr;
   if (sharedMemory_) {
-    if (shared && HasSize(shared->image, screenWidth, screenHeight)) return shared->image;
-    shared = MakeSharedImage(screenWidth, screenHeight);
-    if (shared) return shared->image;
+    if (slot.shared && HasSize(slot.shared->image, screenWidth, screenHeight)) {
+      return slot.shared->image;
+    }
+    slot.shared.reset();  // before the new one: never two screens' worth at once
+    slot.shared = MakeSharedImage(screenWidth, screenHeight);
+    if (slot.shared) return slot.shared->image;
     sharedMemory_ = false;
   }
-  shared.reset();
-  if (!HasSize(client.get(), screenWidth, screenHeight)) {
-    client = MakeClientImage(screenWidth, screenHeight);
+  if (!HasSize(slot.client.get(), screenWidth, screenHeight)) {
+    slot.client.reset();
+    slot.client = MakeClientImage(screenWidth, screenHeight);
   }
-  return client.get();
+  return slot.client.get();
 }
 
 void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns,
                               int rows) {
-  const bool shared = (shared_ && shared_->image == image) ||
-                      (surfaceShared_ && surfaceShared_->image == image);
-  if (shared) {
+  if (IsShared(image)) {
     XShmPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
                  static_cast<unsigned>(rows), False);
   } else {
     XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
               static_cast<unsigned>(rows));
   }
-  // A shared image is written again next frame: the server must have read
-  // it. The wait also keeps input from lagging behind a queue of frames.
+}
+
+void ScreenTransfer::WaitForPresent() {
+  if (!presenting_) return;
+  // A shared image is written again soon: the server must have read it.
+  // The wait also keeps input from lagging behind a queue of frames.
   XSync(display_, False);
+  presenting_ = false;
+}
+
+void ScreenTransfer::NormaliseFill(XImage& image, int columns, int rows) const {
+  const uint32_t fill = format_.Fill();
+  // Without such bits the pixel's other bits lie outside the depth, where
+  // the server ignores them.
+  if (fill == 0) return;
+  for (int y = 0; y < rows; ++y) {
+    uint32_t* row =
+        reinterpret_cast<uint32_t*>(image.data + static_cast<size_t>(y) * image.bytes_per_line);
+    for (int x = 0; x < columns; ++x) row[x] = (row[x] & 0xFFFFFFu) | fill;
+  }
 }
 
 void ScreenTransfer::Capture(int screenWidth, int screenHeight, unsigned char* bits, int width,
                              int height) {
+  WaitForPresent();
   const int columns = std::min(width, screenWidth);
   const int rows = std::min(height, screenHeight);
   if (columns <= 0 || rows <= 0) return;
@@ -159,8 +188,8 @@ void ScreenTransfer::Capture(int screenWidth, int screenHeight, unsigned char* b
 bool ScreenTransfer::CaptureShared(int screenWidth, int screenHeight, unsigned char* bits,
                                    int width, int height) {
   if (!sharedMemory_) return false;
-  XImage* image = ImageFor(shared_, client_, screenWidth, screenHeight);
-  if (!sharedMemory_ || image == nullptr) return false;
+  XImage* image = Image(slots_[0], screenWidth, screenHeight);
+  if (!IsShared(image)) return false;
   ErrorTrap trap(display_);
   if (!XShmGetImage(display_, root_, image, 0, 0, AllPlanes) || trap.Failed()) return false;
   format_.ImageToPicture(RowsOf(*image), std::min(width, screenWidth),
@@ -179,37 +208,84 @@ void ScreenTransfer::CapturePlain(int columns, int rows, unsigned char* bits, in
 
 void ScreenTransfer::Present(Drawable target, int x, int y, int screenWidth, int screenHeight,
                              const unsigned char* bits, int width, int height) {
+  WaitForPresent();
   const int columns = std::min(width, screenWidth);
   const int rows = std::min(height, screenHeight);
   if (columns <= 0 || rows <= 0) return;
-  XImage* image = ImageFor(shared_, client_, screenWidth, screenHeight);
+  ClientImage own;
+  XImage* image = Image(slots_[0], screenWidth, screenHeight);
+  if (image == nullptr && slots_[0].lent) {
+    // Another picture holds the image: this one goes through its own.
+    own = MakeClientImage(columns, rows);
+    image = own.get();
+  }
   if (image == nullptr) return;
   format_.PictureToImage(bits, width, height, columns, rows, RowsOf(*image));
   PutImage(image, target, x, y, columns, rows);
+  XSync(display_, False);
 }
 
-bool ScreenTransfer::LendSurface(int screenWidth, int screenHeight, const unsigned char* bits,
-                                 int width, int height, platform::PresentSurface* surface) {
-  if (lent_ || width <= 0 || height <= 0 || width > screenWidth || height > screenHeight) {
+bool ScreenTransfer::Lend(int index, XImage* image, platform::PresentSurface* surface) {
+  Slot& slot = slots_[index];
+  slot.lent = true;
+  slot.lentImage = image;
+  surface->pixels = reinterpret_cast<uint32_t*>(image->data);
+  surface->pitch = image->bytes_per_line / 4;
+  surface->fill = format_.Fill();
+  return true;
+}
+
+bool ScreenTransfer::LendSurface(int index, int screenWidth, int screenHeight,
+                                 const unsigned char* bits, int width, int height,
+                                 platform::PresentSurface* surface) {
+  WaitForPresent();
+  if (index < 0 || index >= kPresentSurfaces || width <= 0 || height <= 0 ||
+      width > screenWidth || height > screenHeight) {
     return false;
   }
-  surface_ = ImageFor(surfaceShared_, surfaceClient_, screenWidth, screenHeight);
-  if (surface_ == nullptr || !format_.IsNativeBgrWord(RowsOf(*surface_))) return false;
-  format_.PictureToImage(bits, width, height, width, height, RowsOf(*surface_));
-  surface->pixels = reinterpret_cast<uint32_t*>(surface_->data);
-  surface->pitch = surface_->bytes_per_line / 4;
-  surface->fill = format_.Fill();
-  lent_ = true;
+  XImage* image = Image(slots_[index], screenWidth, screenHeight);
+  if (image == nullptr || !format_.IsNativeBgrWord(RowsOf(*image))) return false;
+  if (bits != nullptr) format_.PictureToImage(bits, width, height, width, height, RowsOf(*image));
+  return Lend(index, image, surface);
+}
+
+bool ScreenTransfer::CaptureSurface(int index, int screenWidth, int screenHeight, int width,
+                                    int height, platform::PresentSurface* surface) {
+  WaitForPresent();
+  if (index < 0 || index >= kPresentSurfaces || !sharedMemory_ || width <= 0 || height <= 0 ||
+      width > screenWidth || height > screenHeight) {
+    return false;
+  }
+  XImage* image = Image(slots_[index], screenWidth, screenHeight);
+  if (!IsShared(image) || !format_.IsNativeBgrWord(RowsOf(*image))) return false;
+  ErrorTrap trap(display_);
+  // The reply (or the error) is the server's answer: no further wait needed.
+  if (!XShmGetImage(display_, root_, image, 0, 0, AllPlanes)) return false;
+  NormaliseFill(*image, width, height);
+  return Lend(index, image, surface);
+}
+
+bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
+                                    int screenHeight, int width, int height) {
+  WaitForPresent();
+  if (index < 0 || index >= kPresentSurfaces) return false;
+  Slot& slot = slots_[index];
+  if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;
+  const int columns = std::min(width, screenWidth);
+  const int rows = std::min(height, screenHeight);
+  if (columns > 0 && rows > 0) {
+    PutImage(slot.lentImage, target, x, y, columns, rows);
+    XFlush(display_);
+    presenting_ = true;
+  }
   return true;
 }
 
-bool ScreenTransfer::PresentSurface(Drawable target, int x, int y, int screenWidth,
-                                    int screenHeight, int width, int height) {
-  if (!lent_ || !HasSize(surface_, screenWidth, screenHeight)) return false;
-  const int columns = std::min(width, screenWidth);
-  const int rows = std::min(height, screenHeight);
-  if (columns > 0 && rows > 0) PutImage(surface_, target, x, y, columns, rows);
-  return true;
+void ScreenTransfer::ReturnSurface(int index) {
+  WaitForPresent();
+  if (index < 0 || index >= kPresentSurfaces) return;
+  slots_[index].lent = false;
+  slots_[index].lentImage = nullptr;
 }
 
 }  // namespace platform::x11

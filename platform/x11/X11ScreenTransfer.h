@@ -31,16 +31,26 @@ class ScreenTransfer {
   void Present(Drawable target, int x, int y, int screenWidth, int screenHeight,
                const unsigned char* bits, int width, int height);
 
-  // Lends a screen-sized image whose 32-bit pixels are the picture's colours
-  // as they are, filled from the picture. False when the screen's format is
-  // another, the picture is larger than the screen, or it is lent already.
-  bool LendSurface(int screenWidth, int screenHeight, const unsigned char* bits, int width,
-                   int height, PresentSurface* surface);
-  // Draws the lent image's top-left width x height pixels as Present would.
-  // False, with nothing drawn, when the screen's size changed since.
-  bool PresentSurface(Drawable target, int x, int y, int screenWidth, int screenHeight, int width,
-                      int height);
-  void ReturnSurface() { lent_ = false; }
+  // Lends screen-sized image `index` (see platform/ScreenTransfer.h) as a
+  // surface whose 32-bit pixels are the picture's colours as they are,
+  // filled from the picture unless `bits` is null. False when the screen's
+  // format is another, the picture is larger than the screen, or the image
+  // is lent already.
+  bool LendSurface(int index, int screenWidth, int screenHeight, const unsigned char* bits,
+                   int width, int height, PresentSurface* surface);
+  // The same, filled by capturing the screen into it: no conversion at all.
+  // False also when the capture cannot go through shared memory.
+  bool CaptureSurface(int index, int screenWidth, int screenHeight, int width, int height,
+                      PresentSurface* surface);
+  // Starts drawing lent image `index`'s top-left width x height pixels as
+  // Present would, without waiting for the server. False, with nothing
+  // drawn, when the screen's size changed since; the image stays as it is
+  // until it is returned.
+  bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
+                      int screenHeight, int width, int height);
+  // Returns once the server has read what was sent to it.
+  void WaitForPresent();
+  void ReturnSurface(int index);
 
   bool UsesSharedMemory() const { return sharedMemory_; }
 
@@ -52,14 +62,24 @@ class ScreenTransfer {
   using ClientImage = std::unique_ptr<XImage, ImageDeleter>;
 
   // A screen-sized image: in shared memory while that works (shared memory
-  // is given up at the first failure), else in our own memory. `shared` and
-  // `client` hold it, made again when the screen's size changed.
-  XImage* ImageFor(std::unique_ptr<SharedImage>& shared, ClientImage& client, int screenWidth,
-                   int screenHeight);
+  // is given up at the first failure), else in our own memory; made again
+  // when the screen's size changed.
+  struct Slot {
+    std::unique_ptr<SharedImage> shared;
+    ClientImage client;
+    bool lent = false;
+    XImage* lentImage = nullptr;  // as lent, kept until it comes back
+  };
+  // Slot `index`'s image; null when it cannot be made, and while it is lent.
+  XImage* Image(Slot& slot, int screenWidth, int screenHeight);
   std::unique_ptr<SharedImage> MakeSharedImage(int width, int height);
   ClientImage MakeClientImage(int width, int height);
-  // Sends the top-left columns x rows of `image` (one of ours) to `target`.
+  bool IsShared(const XImage* image) const;
+  bool Lend(int index, XImage* image, platform::PresentSurface* surface);
+  // Sends the top-left columns x rows of `image` to `target`.
   void PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows);
+  // Bits outside the channels set to the fill, where the depth has such bits.
+  void NormaliseFill(XImage& image, int columns, int rows) const;
 
   bool CaptureShared(int screenWidth, int screenHeight, unsigned char* bits, int width, int height);
   void CapturePlain(int columns, int rows, unsigned char* bits, int width, int height);
@@ -71,14 +91,12 @@ class ScreenTransfer {
   PixelFormat format_;
   GC gc_;
   bool sharedMemory_;
-  // Captures and converted presents go through one image, the lent surface
-  // is another: a capture never overwrites what its borrower wrote.
-  std::unique_ptr<SharedImage> shared_;
-  ClientImage client_;
-  std::unique_ptr<SharedImage> surfaceShared_;
-  ClientImage surfaceClient_;
-  XImage* surface_ = nullptr;
-  bool lent_ = false;
+  // Slot 0's image also serves captures and converted presents, so that
+  // without a second surface the saver holds a single copy of the screen
+  // beside its picture. While it is lent, other transfers (another
+  // picture's) go through images of their own.
+  Slot slots_[kPresentSurfaces];
+  bool presenting_ = false;  // sent, not yet known to be read
 };
 
 }  // namespace platform::x11

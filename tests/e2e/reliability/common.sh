@@ -1,0 +1,131 @@
+# Shared by the reliability scripts: a work folder, failures, the settings
+# store written by hand, the saver's windows found with xdotool.
+# Source it with `binary` set to the saver.
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/vitrascope-reliability.XXXXXX")"
+pids=()
+cleanup_hooks=()
+cleanup() {
+  local hook pid
+  for hook in "${cleanup_hooks[@]}"; do $hook || true; done
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset VITRASCOPE_BACKEND XDG_CONFIG_HOME
+export VITRASCOPE_REGISTRY="$work/registry.sqlite"
+
+fail() {
+  echo "$(basename "$0"): $*" >&2
+  exit 1
+}
+
+# A little-endian 32-bit value as SQLite's blob literal: x'88130000' for 5000.
+dword_blob() {
+  printf "x'%02x%02x%02x%02x'" $(( $1 & 255 )) $(( ($1 >> 8) & 255 )) \
+    $(( ($1 >> 16) & 255 )) $(( ($1 >> 24) & 255 ))
+}
+
+# Makes the store $1 with the settings key, the way the saver does on its
+# first start (an unrecognised command line on the offscreen screen).
+make_store() {
+  VITRASCOPE_REGISTRY="$1" VITRASCOPE_BACKEND=offscreen "$binary" /unknown >/dev/null 2>&1 ||
+    fail "could not make the store $1"
+}
+
+# put_value STORE NAME TYPE BLOB: a value of any type and bytes below the key.
+put_value() {
+  sqlite3 "$1" "INSERT OR REPLACE INTO registry_values (key_id, name, type, data)
+                  SELECT id, '$2', $3, $4 FROM registry_keys
+                  WHERE root = 2147483649 AND path = 'Software\\Vitrascope'" ||
+    fail "could not write $2 into $1"
+}
+
+# put_settings STORE THRESHOLD NUMEFFECT NBCYCLES ISFULL, as REG_DWORDs.
+put_settings() {
+  local store="$1"
+  make_store "$store"
+  put_value "$store" threshold 4 "$(dword_blob "$2")"
+  put_value "$store" numEffect 4 "$(dword_blob "$3")"
+  put_value "$store" nbCycles 4 "$(dword_blob "$4")"
+  put_value "$store" isFull 4 "$(dword_blob "$5")"
+}
+
+# The id of the first viewable window named exactly $1, waiting up to $2
+# seconds (default 10); "" when none shows.
+wait_for_window() {
+  local deadline=$(( SECONDS + ${2:-10} )) id=""
+  while [ $SECONDS -le $deadline ]; do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 0
+}
+
+# Waits up to $2 seconds for process $1 to end; sets `status` to its exit
+# code (128 + signal when killed), or returns 1 while it still runs.
+wait_for_exit() {
+  local pid="$1" deadline=$(( SECONDS + $2 ))
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ $SECONDS -ge $deadline ]; then
+      # A zombie counts as ended.
+      [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
+      return 1
+    fi
+    sleep 0.05
+  done
+  status=0
+  wait "$pid" || status=$?
+  return 0
+}
+
+# start_xvfb WxHxDEPTH: an X server of this script's own on a free display
+# (the server picks it and tells it through -displayfd); sets DISPLAY and
+# xvfb_pid. stop_xvfb ends it by its pid.
+xvfb_pid=""
+start_xvfb() {
+  local fifo="$work/displayfd.$RANDOM" number=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" 2>>"$work/xvfb.log" </dev/null &
+  xvfb_pid=$!
+  pids+=("$xvfb_pid")
+  read -r -t 20 number <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "$number" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$number"
+}
+stop_xvfb() {
+  [ -n "$xvfb_pid" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+}
+
+# probe_window X Y W H: a window of the probe's pattern (its binary in
+# `probe`), kept painted while it lives; sets probe_pid and probe_id.
+probe_window() {
+  local out="$work/probe.$RANDOM"
+  "$probe" picture "$@" >"$out" 2>&1 &
+  probe_pid=$!
+  pids+=("$probe_pid")
+  probe_id=""
+  for _ in $(seq 100); do
+    probe_id="$(sed -n 's/^ready \(0x[0-9a-f]*\)$/\1/p' "$out")"
+    [ -n "$probe_id" ] && break
+    sleep 0.05
+  done
+  [ -n "$probe_id" ] || fail "the probe window did not show: $(cat "$out")"
+}
+
+# A screenshot of the whole screen into file $1 (binary PPM).
+screenshot() {
+  import -window root -depth 8 "ppm:$1" 2>/dev/null || fail "import could not read the screen"
+}
+
+# No message of Xlib's own default handlers, which end the program.
+expect_no_xlib_exit() {
+  if grep -q "X Error of failed request\|XIO:  fatal IO error" "$1"; then
+    fail "Xlib's default handler spoke: $(cat "$1")"
+  fi
+}
