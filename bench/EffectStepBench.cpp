@@ -33,6 +33,13 @@ void KernelsAndSizes(benchmark::internal::Benchmark* bench) {
   }
 }
 
+// Effect 0 only, plus sign and block, at both sizes.
+void BrushesAndSizes(benchmark::internal::Benchmark* bench) {
+  for (int full = 0; full <= 1; ++full) {
+    bench->Args({1920, 1080, 0, full})->Args({3840, 2160, 0, full});
+  }
+}
+
 void BM_GeneratorOnly(benchmark::State& state) {
   effects::ResetRand();
   for (auto _ : state) {
@@ -67,12 +74,15 @@ struct Melt {
   DrawRegion region;
   Settings settings;
 
-  Melt(const benchmark::State& state, bool surface) {
+  // With `surfaces`, the picture lives in two lent surfaces, as on the x11
+  // backend over shared memory; without, in the buffer.
+  Melt(const benchmark::State& state, bool surfaces) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     platform::offscreen::Reset(width, height);
-    platform::offscreen::SetPresentSurfacesOffered(surface ? 1 : 0);
+    platform::offscreen::SetPresentSurfacesOffered(surfaces ? 2 : 0);
     image.Capture();
+    image.Present();
     // The full screen, as the frame loop leaves it after its reduction.
     region = DrawRegion{0, 0, width - 1, height - 1, false};
     settings.numEffect = static_cast<int32_t>(state.range(2));
@@ -89,23 +99,32 @@ void BM_EffectStep(benchmark::State& state) {
   benchmark::ClobberMemory();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_EffectStep)->Apply(KernelsAndSizes);
+BENCHMARK(BM_EffectStep)->Apply(BrushesAndSizes);
 
-void RunFrames(benchmark::State& state, bool surface) {
-  Melt melt(state, surface);
+// A frame's steps in one batch, as the frame loop and the render tool run
+// them, on the buffer.
+void BM_RunEffectSteps(benchmark::State& state) {
+  Melt melt(state, false);
   for (auto _ : state) RunEffectSteps(melt.image, melt.region, melt.settings, kStepsPerFrame);
-  benchmark::DoNotOptimize(melt.image.Bits());
   benchmark::ClobberMemory();
   state.SetItemsProcessed(state.iterations() * kStepsPerFrame);
 }
-
-// A frame's steps in one batch, as the frame loop runs them.
-void BM_RunEffectSteps(benchmark::State& state) { RunFrames(state, false); }
 BENCHMARK(BM_RunEffectSteps)->Apply(KernelsAndSizes);
 
-// The same while a present surface is lent (the x11 backend over shared
-// memory), so that every pixel written goes to both copies.
-void BM_RunEffectStepsWithSurface(benchmark::State& state) { RunFrames(state, true); }
-BENCHMARK(BM_RunEffectStepsWithSurface)->Apply(KernelsAndSizes);
+// The same in a lent surface, each change noted for the other surface, as
+// the saver runs on the x11 backend. The present between two frames (here
+// a copy onto the offscreen screen) is not timed.
+void BM_RunEffectStepsInSurface(benchmark::State& state) {
+  Melt melt(state, true);
+  for (auto _ : state) {
+    RunEffectSteps(melt.image, melt.region, melt.settings, kStepsPerFrame);
+    state.PauseTiming();
+    melt.image.Present();
+    state.ResumeTiming();
+  }
+  benchmark::ClobberMemory();
+  state.SetItemsProcessed(state.iterations() * kStepsPerFrame);
+}
+BENCHMARK(BM_RunEffectStepsInSurface)->Apply(KernelsAndSizes);
 
 }  // namespace

@@ -34,7 +34,8 @@ void Label(benchmark::State& state, int width, int height) {
   state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
 }
 
-// The x11 backend, as the saver runs on it, with the desktop captured.
+// The x11 backend, as the saver runs on it, with the desktop captured and
+// presented once.
 std::unique_ptr<CMyScreenImage> CapturedOnX(benchmark::State& state) {
   if (!HaveDisplay(state)) return nullptr;
   std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
@@ -45,6 +46,9 @@ std::unique_ptr<CMyScreenImage> CapturedOnX(benchmark::State& state) {
   platform::InstallBackend(std::move(backend));
   auto image = std::make_unique<CMyScreenImage>();
   image->Capture();
+  // The first present also fills the second surface: a cost of the first
+  // frame only, which the start-up figure of bench/run covers.
+  image->Present();
   Label(state, image->PictureWidth(), image->PictureHeight());
   return image;
 }

@@ -5,6 +5,7 @@
 
 #include "effects/EffectKernel.h"
 #include "effects/EffectStep.h"
+#include "effects/GeneratorModulo.h"
 #include "effects/Random.h"
 
 namespace {
@@ -12,29 +13,6 @@ namespace {
 // Steps whose rows are prefetched before they run. A step's loads miss the
 // caches almost always, so enough of them must be on their way at once.
 constexpr int kLookahead = 32;
-
-// r mod d for the generator's numbers (below 2^15) without a division:
-// with 2^l >= d and m = ceil(2^(15+l) / d), floor(r m / 2^(15+l)) is
-// floor(r / d) for every such r (the error r (m d - 2^(15+l)) / (d 2^(15+l))
-// stays below 1/d).
-class GeneratorModulo {
- public:
-  explicit GeneratorModulo(uint32_t divisor) : divisor_(divisor) {
-    int l = 0;
-    while ((uint64_t{1} << l) < divisor) ++l;
-    shift_ = 15 + l;
-    multiplier_ = ((uint64_t{1} << shift_) + divisor - 1) / divisor;
-  }
-  uint32_t operator()(uint32_t r) const {
-    const uint32_t quotient = static_cast<uint32_t>((r * multiplier_) >> shift_);
-    return r - quotient * divisor_;
-  }
-
- private:
-  uint32_t divisor_;
-  uint64_t multiplier_;
-  int shift_;
-};
 
 struct Position {
   int64_t x;
@@ -154,8 +132,9 @@ int NewChannel(const Channel& c) {
 
 // The step at a position whose block lies inside the picture, on the
 // pixels where they live. Channel 0 is blue, 1 green, 2 red.
+// Returns the new colour as a surface pixel.
 template <int kEffect, bool kFull, class Pixels>
-void StepInside(const StepContext& c, const Position& at) {
+uint32_t StepInside(const StepContext& c, const Position& at) {
   constexpr int kSize = Pixels::kSize;
   unsigned char* centre = c.grid.origin + c.Offset<Pixels>(at);
   unsigned char* lower = centre + c.grid.down;
@@ -189,6 +168,8 @@ void StepInside(const StepContext& c, const Position& at) {
     Pixels::Store(upper, colour, fill);
     Pixels::Store(lower, colour, fill);
   }
+  return static_cast<uint32_t>(colour[0]) | (static_cast<uint32_t>(colour[1]) << 8) |
+         (static_cast<uint32_t>(colour[2]) << 16) | fill;
 }
 
 // Positions are drawn kLookahead steps before they run and their rows
@@ -210,10 +191,11 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
       PrefetchStep<Pixels>(c, slot);
     }
     if (c.Inside(at)) {
-      StepInside<kEffect, kFull, Pixels>(c, at);
+      const uint32_t written = StepInside<kEffect, kFull, Pixels>(c, at);
       if constexpr (Pixels::kSize == 4) {
         c.image->NoteChange(static_cast<int>(at.x), static_cast<int>(at.y),
-                            kFull ? CMyScreenImage::kBlockChanged : CMyScreenImage::kPlusChanged);
+                            kFull ? CMyScreenImage::kBlockChanged : CMyScreenImage::kPlusChanged,
+                            written);
       }
     } else {
       EffectStepAt(*c.image, at.x, at.y, c.settings);

@@ -21,21 +21,27 @@ struct Entry {
   float position = 0.0f;
 };
 
-// Runs the passes left of (above) the picture, which write nothing. A tiny
-// step can stop moving the single-precision position while the sum stays
-// below the limit; every later pass is then the same, so the rest are
-// skipped. Without that, a far-off rectangle would take 2^31 passes per row.
+// One pass's move of a sample position. A step too small for the single-
+// precision position leaves it where it is while the sum stays below the
+// limit: the loops as given would then never end. They end there instead,
+// which a rectangle of any size a window system gives never meets.
+bool Advance(float& position, float step, float limit) {
+  const double sum = static_cast<double>(position) + static_cast<double>(step);
+  const float next = static_cast<float>(sum);
+  const bool goesOn = sum < limit && next != position;
+  position = next;
+  return goesOn;
+}
+
+// Runs the passes left of (above) the picture, which write nothing, so that
+// a far-off rectangle does not cost a pass per pixel of its distance.
 Entry EnterPicture(int64_t start, float step, float limit) {
   Entry entry;
   for (int64_t index = start; index < 0; ++index) {
-    const double sum = static_cast<double>(entry.position) + static_cast<double>(step);
-    if (!(sum < limit)) {
+    if (!Advance(entry.position, step, limit)) {
       entry.reached = false;
-      return entry;
+      break;
     }
-    const float next = static_cast<float>(sum);
-    if (next == entry.position) break;
-    entry.position = next;
   }
   return entry;
 }
@@ -50,16 +56,15 @@ void DrawRow(CMyScreenImage& image, int sourceY, int ty, int32_t x0, const Entry
   const int width = image.PictureWidth();
   int64_t tx = x0 < 0 ? 0 : x0;
   float sx = entry.position;
-  double sum = 0.0;
+  bool goesOn = true;
   do {
     if (0 <= tx && tx < width) {
       const PackedColour colour = image.ReadPixel(NearestInside(sx, width), sourceY);
       image.WritePixel(static_cast<int>(tx), ty, colour);
     }
     ++tx;
-    sum = static_cast<double>(sx) + static_cast<double>(stepX);
-    sx = static_cast<float>(sum);
-  } while (sum < sw && tx < width);
+    goesOn = Advance(sx, stepX, sw);
+  } while (goesOn && tx < width);
 }
 
 }  // namespace
@@ -86,16 +91,15 @@ void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h) {
   if (0 < sh && rows.reached) {
     int64_t ty = y0 < 0 ? 0 : y0;
     float sy = rows.position;
-    double sum = 0.0;
+    bool goesOn = true;
     do {
       if (0 < sw && 0 <= ty && ty < image.PictureHeight()) {
         const int sourceY = NearestInside(sy, image.PictureHeight());
         DrawRow(image, sourceY, static_cast<int>(ty), x0, columns, stepX, sw);
       }
       ++ty;
-      sum = static_cast<double>(sy) + static_cast<double>(stepY);
-      sy = static_cast<float>(sum);
-    } while (sum < sh && ty < image.PictureHeight());
+      goesOn = Advance(sy, stepY, sh);
+    } while (goesOn && ty < image.PictureHeight());
   }
   image.Present();
 }

@@ -111,34 +111,35 @@ void CMyScreenImage::ForgetChanges() {
 }
 
 void CMyScreenImage::UpdateOtherSurface() {
-  const uint32_t* from = m_surfaces[m_current].pixels;
   uint32_t* to = m_surfaces[1 - m_current].pixels;
   const ptrdiff_t pitch = m_surfacePitch;
   if (m_otherStale) {
+    const uint32_t* from = m_surfaces[m_current].pixels;
     const size_t row = sizeof(uint32_t) * static_cast<size_t>(m_pictureWidth);
     for (int y = 0; y < m_pictureHeight; ++y) std::memcpy(to + y * pitch, from + y * pitch, row);
   } else {
-    constexpr size_t kAhead = 8;
+    // The pixels' rows, some changes ahead: they are rarely in a cache.
+    constexpr size_t kAhead = 16;
     const size_t count = m_changes.size();
     for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) __builtin_prefetch(to + (m_changes[i + kAhead] >> 2), 1);
-      const ptrdiff_t at = m_changes[i] >> 2;
-      switch (static_cast<ChangeShape>(m_changes[i] & 3)) {
+      if (i + kAhead < count) {
+        const uint32_t* ahead = to + (m_changes[i + kAhead].where >> 2);
+        __builtin_prefetch(ahead - pitch, 1);
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + pitch, 1);
+      }
+      const ptrdiff_t at = m_changes[i].where >> 2;
+      const uint32_t pixel = m_changes[i].pixel;
+      switch (static_cast<ChangeShape>(m_changes[i].where & 3)) {
         case kPixelChanged:
-          to[at] = from[at];
+          to[at] = pixel;
           break;
         case kPlusChanged:
-          to[at - pitch] = from[at - pitch];
-          to[at - 1] = from[at - 1];
-          to[at] = from[at];
-          to[at + 1] = from[at + 1];
-          to[at + pitch] = from[at + pitch];
+          to[at - pitch] = to[at - 1] = to[at] = to[at + 1] = to[at + pitch] = pixel;
           break;
         case kBlockChanged:
           for (ptrdiff_t row = at - pitch; row <= at + pitch; row += pitch) {
-            to[row - 1] = from[row - 1];
-            to[row] = from[row];
-            to[row + 1] = from[row + 1];
+            to[row - 1] = to[row] = to[row + 1] = pixel;
           }
           break;
       }

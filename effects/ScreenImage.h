@@ -48,8 +48,9 @@ class CMyScreenImage {
   }
   void WritePixel(int x, int y, PackedColour colour) {
     if (m_surface != nullptr) {
-      m_surface[SurfaceOffset(x, y)] = SurfacePixel(colour, m_surfaceFill);
-      NoteChange(x, y, kPixelChanged);
+      const uint32_t pixel = SurfacePixel(colour, m_surfaceFill);
+      m_surface[SurfaceOffset(x, y)] = pixel;
+      NoteChange(x, y, kPixelChanged, pixel);
       return;
     }
     unsigned char* pixel = m_bits + PixelOffset(x, y);
@@ -75,16 +76,17 @@ class CMyScreenImage {
     }
     return Planes{m_bits, m_stride, nullptr, 0, 0};
   }
-  // What a write changed around (x, y): the pixel, the plus sign of five
-  // pixels, or the 3 x 3 block centred there (which must lie in the picture).
+  // What a write into a surface set around (x, y) to the surface pixel
+  // `pixel`: the pixel, the plus sign of five pixels, or the 3 x 3 block
+  // centred there (which must then lie in the picture).
   enum ChangeShape : uint32_t { kPixelChanged = 0, kPlusChanged = 1, kBlockChanged = 2 };
-  void NoteChange(int x, int y, ChangeShape shape) {
+  void NoteChange(int x, int y, ChangeShape shape, uint32_t pixel) {
     if (!m_logging) return;
     if (m_changes.size() >= m_changeLimit) {
       ForgetChanges();
       return;
     }
-    m_changes.push_back(static_cast<uint32_t>(SurfaceOffset(x, y)) << 2 | shape);
+    m_changes.push_back(Change{static_cast<uint32_t>(SurfaceOffset(x, y)) << 2 | shape, pixel});
   }
 
   // A colour as a surface pixel: blue in bits 0-7, green 8-15, red 16-23,
@@ -116,6 +118,10 @@ class CMyScreenImage {
   struct Surface {
     uint32_t* pixels;
     ptrdiff_t pitch;
+  };
+  struct Change {
+    uint32_t where;  // offset in the surface << 2 | shape
+    uint32_t pixel;
   };
 
   ptrdiff_t PixelOffset(int x, int y) const {
@@ -152,9 +158,10 @@ class CMyScreenImage {
   uint32_t* m_surface;  // m_surfaces[m_current].pixels, or null
   ptrdiff_t m_surfacePitch;
   uint32_t m_surfaceFill;
-  // Changes to the current surface since the other one last matched it;
-  // when they are too many (or unknown), the other is copied whole.
-  std::vector<uint32_t> m_changes;
+  // Writes to the current surface since the other one last matched it,
+  // replayed there in order; when they are too many (or unknown), the other
+  // is copied whole.
+  std::vector<Change> m_changes;
   size_t m_changeLimit;
   bool m_logging;
   bool m_otherStale;

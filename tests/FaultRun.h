@@ -74,7 +74,8 @@ inline Outcome Preview(const RECT& host, const std::function<void(int frame)>& a
   static char handle[] = "4711";
   static char* argv[] = {program, previewSwitch, handle, nullptr};
   platform::SetProcessArguments(3, argv);
-  const Outcome outcome = Run(kModePreview, afterFrame);
+  // The preview's own 50 frames end it; the test only steps in after more.
+  const Outcome outcome = Run(kModePreview, afterFrame, 60);
   platform::SetProcessArguments(0, nullptr);
   return outcome;
 }

@@ -63,7 +63,9 @@ TEST(ScreenEdgeFault, TinyScreensRunEveryEffectAndBrush) {
         }
         // A region without a width or height has no positions: one pixel
         // wide or high, nothing changes.
-        if (size[0] == 1 || size[1] == 1) EXPECT_EQ(fault_run::ChangedPixels(), 0);
+        if (size[0] == 1 || size[1] == 1) {
+          EXPECT_EQ(fault_run::ChangedPixels(), 0);
+        }
       }
     }
   }
@@ -210,11 +212,13 @@ TEST(ScreenEdgeFault, AThumbnailMostlyOffTheScreenIsDrawnExactlyAndEnds) {
     DrawPreviewThumbnail(r.x0, r.y0, r.w, r.h);
     EXPECT_EQ(GetScreen().pixels, expected);
   }
-  // So far off and so wide that the single-precision position stops moving:
-  // the loops as given would never end.
+  // So far off and so wide that the single-precision position stops moving
+  // long before the screen: the loops as given would never end. They end
+  // there, and nothing is drawn outside the rectangle.
   platform::offscreen::Reset(64, 48);
   DrawPreviewThumbnail(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
   EXPECT_EQ(platform::offscreen::PresentCount(), 1);
+  EXPECT_EQ(fault_run::ChangedPixels(), 0);
 }
 
 }  // namespace

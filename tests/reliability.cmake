@@ -9,16 +9,29 @@ endif()
 set(reliability_dir ${CMAKE_CURRENT_LIST_DIR}/e2e/reliability)
 set(reliability_xvfb ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh)
 
-# reliability_test(NAME SCREEN SCRIPT [TIMEOUT seconds])
+# reliability_test(NAME SCREEN SCRIPT [TIMEOUT seconds]): the script runs
+# on an X server of its own of SCREEN, or starts its own servers when SCREEN
+# is "own". It gets the saver and the probe (platform/x11/tools).
 function(reliability_test name screen script)
   cmake_parse_arguments(arg "" "TIMEOUT" "" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
-  add_test(NAME reliability.${name}
-    COMMAND ${reliability_xvfb} -s ${screen} ${reliability_dir}/${script} $<TARGET_FILE:vitrascope>)
+  set(command ${reliability_dir}/${script} $<TARGET_FILE:vitrascope>
+              $<TARGET_FILE:vitrascope-x11-probe>)
+  if(NOT screen STREQUAL "own")
+    list(PREPEND command ${reliability_xvfb} -s ${screen})
+  endif()
+  add_test(NAME reliability.${name} COMMAND ${command})
   set_tests_properties(reliability.${name} PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS "e2e;reliability")
 endfunction()
+
+reliability_test(XServerKilled own x-server-killed.sh)
+reliability_test(TinyScreens own tiny-screens.sh)
+reliability_test(PreviewHosts 320x240x24 preview-hosts.sh)
+reliability_test(OddSettings 320x240x24 odd-settings.sh)
+reliability_test(DesktopResized 640x480x24 desktop-resized.sh)
+reliability_test(StoreFullDisk 320x240x24 store-full-disk.sh)
 
 # Valgrind cannot run a binary built with the sanitizers, which check the
 # same things in that build.

@@ -21,7 +21,7 @@ target_compile_definitions(vitrascope_e2e PUBLIC
 target_link_libraries(vitrascope_e2e PUBLIC vitrascope_shell GTest::gtest)
 add_dependencies(vitrascope_e2e vitrascope vitrascope-x11-probe)
 
-foreach(name X11SaverTest X11ScreenTransferTest)
+foreach(name X11SaverTest X11ScreenTransferTest X11SurfaceFramesTest)
   add_executable(${name} ${x11_e2e_dir}/${name}.cpp)
   target_link_libraries(${name} PRIVATE vitrascope_e2e GTest::gtest_main)
 endforeach()
@@ -41,3 +41,8 @@ foreach(depth 24 16)
     COMMAND ${with_xvfb} -s 320x240x${depth} $<TARGET_FILE:X11ScreenTransferTest>)
   set_tests_properties(x11.ScreenTransfer.depth${depth} PROPERTIES TIMEOUT 120 LABELS e2e)
 endforeach()
+
+# Frames through the backend's surfaces, in process, on a screen of odd size.
+add_test(NAME x11.SurfaceFrames
+  COMMAND ${with_xvfb} -s 333x197x24 $<TARGET_FILE:X11SurfaceFramesTest>)
+set_tests_properties(x11.SurfaceFrames PROPERTIES TIMEOUT 120 LABELS e2e)

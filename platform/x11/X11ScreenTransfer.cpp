@@ -128,6 +128,9 @@ bool ScreenTransfer::IsShared(const XImage* image) const {
 
 XImage* ScreenTransfer::Image(Slot& slot, int screenWidth, int screenHeight) {
   if (slot.lent) return nullptr;
+  // A second surface only pays in shared memory, where the server reads it
+  // while the next frame is written into the first.
+  const bool second = &slot != &slots_[0];
   if (sharedMemory_) {
     if (slot.shared && HasSize(slot.shared->image, screenWidth, screenHeight)) {
       return slot.shared->image;
@@ -135,8 +138,12 @@ XImage* ScreenTransfer::Image(Slot& slot, int screenWidth, int screenHeight) {
     slot.shared.reset();  // before the new one: never two screens' worth at once
     slot.shared = MakeSharedImage(screenWidth, screenHeight);
     if (slot.shared) return slot.shared->image;
+    if (second) return nullptr;
     sharedMemory_ = false;
   }
+  // Plain requests take the pixels as they are sent: a second image would
+  // only cost memory.
+  if (second) return nullptr;
   if (!HasSize(slot.client.get(), screenWidth, screenHeight)) {
     slot.client.reset();
     slot.client = MakeClientImage(screenWidth, screenHeight);
@@ -258,8 +265,9 @@ bool ScreenTransfer::CaptureSurface(int index, int screenWidth, int screenHeight
   }
   XImage* image = Image(slots_[index], screenWidth, screenHeight);
   if (!IsShared(image) || !format_.IsNativeBgrWord(RowsOf(*image))) return false;
-  ErrorTrap trap(display_);
-  // The reply (or the error) is the server's answer: no further wait needed.
+  // No trap and its two round trips: the request waits for its own reply,
+  // and fails (after the usual report) on an error of its own. The picture
+  // is then captured the other way, under a trap.
   if (!XShmGetImage(display_, root_, image, 0, 0, AllPlanes)) return false;
   NormaliseFill(*image, width, height);
   return Lend(index, image, surface);

@@ -70,7 +70,8 @@ class ScreenTransfer {
     bool lent = false;
     XImage* lentImage = nullptr;  // as lent, kept until it comes back
   };
-  // Slot `index`'s image; null when it cannot be made, and while it is lent.
+  // The slot's image; null when it cannot be made (the second slot's also
+  // without shared memory), and while it is lent.
   XImage* Image(Slot& slot, int screenWidth, int screenHeight);
   std::unique_ptr<SharedImage> MakeSharedImage(int width, int height);
   ClientImage MakeClientImage(int width, int height);

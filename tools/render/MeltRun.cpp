@@ -13,6 +13,11 @@ namespace {
 
 void ShowOnScreen(const Picture& picture) {
   platform::offscreen::Reset(picture.width, picture.height);
+  // The picture in the 24-bit buffer, not in two surfaces of 32-bit
+  // pixels: the same pictures in fewer bytes, which keeps the largest
+  // pictures within memory (Picture.h). The saver's way is tested against
+  // this one.
+  platform::offscreen::SetPresentSurfacesOffered(0);
   platform::offscreen::Screen screen;
   screen.width = picture.width;
   screen.height = picture.height;

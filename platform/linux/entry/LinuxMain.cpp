@@ -1,5 +1,6 @@
 // The program's entry on Linux: what the Windows runtime does before
 // WinMain, done by hand.
+#include <csignal>
 #include <string>
 
 #include "platform/Win32.h"
@@ -24,6 +25,9 @@ std::string CommandLineOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that may not grow (ulimit -f) must fail the write that meets the
+  // limit, as a full disk does, not end the saver.
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::SetProcessArguments(argc, argv);
   std::string commandLine = CommandLineOf(argc, argv);
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(&g_instanceTag);

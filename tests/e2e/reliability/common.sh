@@ -1,13 +1,13 @@
 # Shared by the reliability scripts: a work folder, failures, the settings
-# store written by hand, the saver's windows found with xdotool.
-# Source it with `binary` set to the saver.
+# store written by hand, X servers of their own, probe windows, the saver's
+# windows found with xdotool. Source it with `binary` set to the saver (and
+# `probe` to vitrascope-x11-probe where windows are needed).
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vitrascope-reliability.XXXXXX")"
+# Every process started here, killed by its pid at the end.
 pids=()
-cleanup_hooks=()
 cleanup() {
-  local hook pid
-  for hook in "${cleanup_hooks[@]}"; do $hook || true; done
+  local pid
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -128,4 +128,31 @@ expect_no_xlib_exit() {
   if grep -q "X Error of failed request\|XIO:  fatal IO error" "$1"; then
     fail "Xlib's default handler spoke: $(cat "$1")"
   fi
+}
+
+# configure STORE ok|cancel [PREFIX...]: `vitrascope /c` on the store,
+# confirmed with Return or cancelled with Escape; the run must end with
+# exit code 1. PREFIX (a command such as `bash -c 'ulimit -f 4; exec "$@"' -`)
+# runs the saver. Its stderr is left in $work/err.log.
+configure() {
+  local store="$1" answer="$2"
+  shift 2
+  VITRASCOPE_REGISTRY="$store" "$@" "$binary" /c >"$work/out.log" 2>"$work/err.log" &
+  local saver=$!
+  pids+=("$saver")
+  [ -n "$(wait_for_window Configurations 10)" ] || fail "no dialog for $store; $(cat "$work/err.log")"
+  sleep 0.3
+  if [ "$answer" = ok ]; then xdotool key Return; else xdotool key Escape; fi
+  wait_for_exit "$saver" 10 || fail "the dialog did not end"
+  [ "$status" -eq 1 ] || fail "/c on $store: exit code $status; $(cat "$work/err.log")"
+}
+
+# expect_one_line TEXT...: stderr holds exactly one line, with every TEXT.
+expect_one_line() {
+  local lines text
+  lines="$(wc -l <"$work/err.log")"
+  [ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines: $(cat "$work/err.log")"
+  for text in "$@"; do
+    grep -qF "$text" "$work/err.log" || fail "stderr does not say \"$text\": $(cat "$work/err.log")"
+  done
 }

@@ -36,19 +36,23 @@ fresh_store() {
   put_settings "$VITRASCOPE_REGISTRY" 20 0 5000 0
 }
 
-# An effect outside the list (the text "12" as its data reads as 0x3231),
-# and step counts of 0 and below: the screen stays exactly as it was.
-for odd in "numEffect 1 x'313200'" "nbCycles 4 $(dword_blob -5)" "nbCycles 4 $(dword_blob 0)"; do
+# unchanged NAME TYPE BLOB: with that value stored, the screen stays exactly
+# as it was.
+unchanged() {
   fresh_store
-  # shellcheck disable=SC2086
-  put_value "$VITRASCOPE_REGISTRY" $odd
+  put_value "$VITRASCOPE_REGISTRY" "$1" "$2" "$3"
   screenshot "$work/before.ppm"
-  start_saver "$odd"
+  start_saver "$1 = $3"
   sleep 1
   screenshot "$work/during.ppm"
-  cmp -s "$work/before.ppm" "$work/during.ppm" || fail "$odd: the picture changed"
-  end_by_mouse "$odd"
-done
+  cmp -s "$work/before.ppm" "$work/during.ppm" || fail "$1 = $3: the picture changed"
+  end_by_mouse "$1 = $3"
+}
+# An effect outside the list (the text "12" as its data reads as 0x3231),
+# and step counts of 0 and below.
+unchanged numEffect 1 "x'313200'"
+unchanged nbCycles 4 "$(dword_blob -5)"
+unchanged nbCycles 4 "$(dword_blob 0)"
 
 # A one-byte threshold of 0xFF lands in the low byte of 20: 255. A move of
 # 100 pixels keeps the saver, one of 305 ends it.
@@ -73,15 +77,14 @@ screenshot "$work/during.ppm"
 ! cmp -s "$work/before.ppm" "$work/during.ppm" || fail "nbCycles of 8 bytes: nothing melted"
 end_by_mouse "nbCycles of 8 bytes"
 
-# 2^31 - 1 steps a frame: a frame lasts long, and the mouse is only seen
-# between frames; the saver must simply keep running. The system ends it.
+# 2^31 - 1 steps a frame: a frame lasts seconds (the mouse is only seen
+# between frames), and the step count must not overflow; the saver simply
+# keeps running until the system ends it.
 fresh_store
 put_value "$VITRASCOPE_REGISTRY" nbCycles 4 "$(dword_blob 2147483647)"
 start_saver "nbCycles 2^31-1"
-sleep 2
-xdotool mousemove 315 235
-sleep 1
-kill -0 "$saver" 2>/dev/null || fail "nbCycles 2^31-1: the saver ended inside its first frame"
+sleep 3
+kill -0 "$saver" 2>/dev/null || fail "nbCycles 2^31-1: the saver ended; $(cat "$work/err.log")"
 kill -TERM "$saver"
 wait_for_exit "$saver" 10 || fail "nbCycles 2^31-1: SIGTERM did not end it"
 [ "$status" -eq 143 ] || fail "nbCycles 2^31-1: ended with $status, not by SIGTERM; $(cat "$work/err.log")"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Preview requests naming odd host windows, on the X server named by DISPLAY
 # (run it under tests/e2e/with-xvfb.sh, 320x240): an id that is no window, a
-# window that has gone, the root window, hosts one pixel wide, partly off
+# window that has gone, one that is not shown, the root window, hosts one pixel wide, partly off
 # the screen or wholly off it, and a host destroyed while the preview runs.
 # X errors on such ids must be handled: the saver says "Unable to find
 # Scrprev window" or runs its 50 frames, and Xlib's default handler (which
@@ -54,6 +54,11 @@ gone=$(( probe_id ))
 kill "$probe_pid"; wait "$probe_pid" 2>/dev/null || true
 sleep 0.2
 refused "$gone"
+# A window that exists but is not shown.
+probe_window 10 10 50 50
+xdotool windowunmap --sync "$probe_id"
+refused "$(( probe_id ))"
+kill "$probe_pid"; wait "$probe_pid" 2>/dev/null || true
 
 previewed "$(( $(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p') ))"
 for geometry in "100 50 1 120" "100 50 120 1" "-60 40 160 100" "250 180 160 100" \
@@ -77,7 +82,8 @@ destroy_host() {
   sleep 0.3
   kill "$probe_pid"
 }
-put_settings "$VITRASCOPE_REGISTRY" 20 6 400000 1
+# Frames long enough that the host goes in the middle of the preview.
+put_settings "$VITRASCOPE_REGISTRY" 20 6 3000000 1
 probe_window 60 40 200 150
 previewed "$(( probe_id ))" destroy_host "([2-9]|[1-4][0-9]|50)"
 echo "preview-hosts: $cases host windows handled"
