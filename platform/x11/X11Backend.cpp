@@ -75,7 +75,10 @@ X11Backend::~X11Backend() {
   ReleaseInput();
   if (rootCursorHidden_) XFixesShowCursor(display_, root_);
   if (screenSaverSuspended_) XScreenSaverSuspend(display_, False);
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) XDestroyWindow(display_, *it);
+  // Our windows go with the connection: destroying them here would make
+  // the close wait for the server to repaint what the full-screen window
+  // covered (some 15 ms for a 3840 x 2160 screen), and the saver's exit
+  // with it.
   transfer_.reset();
   if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
   XCloseDisplay(display_);

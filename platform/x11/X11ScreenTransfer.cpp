@@ -75,6 +75,10 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
 ScreenTransfer::~ScreenTransfer() {
   WaitForPresent();
   for (Slot& slot : slots_) {
+    // The server lets go of the segments when the connection closes, just
+    // after: detaching them now would make that close wait for it (some
+    // 18 ms for two 3840 x 2160 segments), and the saver's exit with it.
+    if (slot.shared) slot.shared->attached = false;
     slot.shared.reset();
     slot.client.reset();
   }

@@ -19,6 +19,7 @@ class ScreenTransfer {
   // With `sharedMemory`, MIT-SHM is tried first; when the server lacks it or
   // refuses our segment (a remote display), plain requests are used.
   ScreenTransfer(Display* display, int screen, bool sharedMemory);
+  // Only just before the connection closes (it releases the segments).
   ~ScreenTransfer();
   ScreenTransfer(const ScreenTransfer&) = delete;
   ScreenTransfer& operator=(const ScreenTransfer&) = delete;
