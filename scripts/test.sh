@@ -14,3 +14,8 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 if [ -d build/windows ]; then
   tests/windows/run-wine-tests.sh build/windows
 fi
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short run of each fuzzer (VITRASCOPE_FUZZ_SECONDS per target).
+scripts/test-sanitized.sh
+fuzz/run "${VITRASCOPE_FUZZ_SECONDS:-10}"
