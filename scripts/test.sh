@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite (unit tests on the offscreen
-# backend, end-to-end tests on Xvfb, the Windows build under Wine).
+# backend, end-to-end tests on Xvfb, the Windows build under Wine, the
+# sanitized build, a short fuzzing run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
