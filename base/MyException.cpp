@@ -30,9 +30,7 @@ CMyString CMyException::Report() const {
   return report;
 }
 
-void CMyException::Show() const {
-  MessageBoxA(nullptr, Report().CStr(), "Error Exception", MB_OK);
-}
+void CMyException::Show() const { MessageBoxA(nullptr, Report().CStr(), "Error Exception", MB_OK); }
 
 CMyExceptionMemory::CMyExceptionMemory(const char* className, const char* method, int bytes)
     : CMyException(className, method, MemoryMessage(bytes).CStr(), nullptr) {}

@@ -9,8 +9,7 @@ class CMyException {
  public:
   // Stores the four texts (a missing value gives an empty one), then builds
   // the report and shows it.
-  CMyException(const char* className, const char* method, const char* message,
-               const char* value);
+  CMyException(const char* className, const char* method, const char* message, const char* value);
   CMyException(const CMyException& other) = default;
   virtual ~CMyException() = default;
 

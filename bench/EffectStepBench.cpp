@@ -20,9 +20,7 @@ namespace {
 
 constexpr int kStepsPerFrame = 5000;
 
-void Sizes(benchmark::internal::Benchmark* bench) {
-  bench->Args({1920, 1080})->Args({3840, 2160});
-}
+void Sizes(benchmark::internal::Benchmark* bench) { bench->Args({1920, 1080})->Args({3840, 2160}); }
 
 // Every kernel, plus sign (0) and block (1), at both sizes.
 void KernelsAndSizes(benchmark::internal::Benchmark* bench) {

@@ -46,14 +46,22 @@ Channel ChannelAt(int shift, PackedColour p, PackedColour r, PackedColour l, Pac
 // floating-point code (x87 extended precision would change kernels 2, 6, 7).
 int NewChannel(int numEffect, const Channel& c) {
   switch (numEffect) {
-    case 0: return c.Average();
-    case 1: return c.Average() - 1;
-    case 2: return kernel::BlackScreenInteger(c.Average());
-    case 3: return kernel::HyperZarbInteger(c.Average());
-    case 5: return c.p - c.NeighbourMean();
-    case 6: return kernel::DeepSeaInteger(c.p, c.NeighbourMean());
-    case 7: return kernel::MarbreInteger(c.p, c.NeighbourMean());
-    default: return c.p;
+    case 0:
+      return c.Average();
+    case 1:
+      return c.Average() - 1;
+    case 2:
+      return kernel::BlackScreenInteger(c.Average());
+    case 3:
+      return kernel::HyperZarbInteger(c.Average());
+    case 5:
+      return c.p - c.NeighbourMean();
+    case 6:
+      return kernel::DeepSeaInteger(c.p, c.NeighbourMean());
+    case 7:
+      return kernel::MarbreInteger(c.p, c.NeighbourMean());
+    default:
+      return c.p;
   }
 }
 

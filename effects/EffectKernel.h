@@ -19,10 +19,10 @@ namespace kernel {
 // The floating-point channel forms, as the saver defines them:
 // doubles, every operation rounded to double (the build forbids contraction
 // into fused multiply-adds), truncation toward zero. Results before wrapping.
-int BlackScreen(int average);         // effect 2: average x 10/11
-int HyperZarb(int average);           // effect 3: average x 10/9
-int DeepSea(int centre, int mean);    // effect 6: a tenth of the way to the mean
-int Marbre(int centre, int mean);     // effect 7: less a tenth of the mean
+int BlackScreen(int average);       // effect 2: average x 10/11
+int HyperZarb(int average);         // effect 3: average x 10/9
+int DeepSea(int centre, int mean);  // effect 6: a tenth of the way to the mean
+int Marbre(int centre, int mean);   // effect 7: less a tenth of the mean
 
 // Integer forms, equal to the above for every operand in 0 ... 255; the
 // kernels use these.

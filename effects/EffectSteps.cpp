@@ -54,7 +54,8 @@ struct SurfacePixels {
     for (int k = 0; k < 3; ++k) channels[k] = (word >> (8 * k)) & 0xFFu;
   }
   static void Store(unsigned char* pixel, const unsigned char colour[3], uint32_t fill) {
-    const uint32_t word = static_cast<uint32_t>(colour[0]) | (static_cast<uint32_t>(colour[1]) << 8) |
+    const uint32_t word = static_cast<uint32_t>(colour[0]) |
+                          (static_cast<uint32_t>(colour[1]) << 8) |
                           (static_cast<uint32_t>(colour[2]) << 16) | fill;
     std::memcpy(pixel, &word, 4);
   }
@@ -154,7 +155,8 @@ uint32_t StepInside(const StepContext& c, const Position& at) {
     colour[1] = static_cast<unsigned char>(channels[0].Average());
     colour[2] = static_cast<unsigned char>(channels[1].Average());
   } else {
-    for (int k = 0; k < 3; ++k) colour[k] = static_cast<unsigned char>(NewChannel<kEffect>(channels[k]));
+    for (int k = 0; k < 3; ++k)
+      colour[k] = static_cast<unsigned char>(NewChannel<kEffect>(channels[k]));
   }
 
   const uint32_t fill = c.grid.fill;
@@ -207,11 +209,15 @@ template <int kEffect>
 void RunKernel(const StepContext& c, bool surface, uint32_t& state, int32_t count) {
   const bool full = c.settings.isFull != 0;
   if (full) {
-    if (surface) RunSteps<kEffect, true, SurfacePixels>(c, state, count);
-    else RunSteps<kEffect, true, BufferPixels>(c, state, count);
+    if (surface)
+      RunSteps<kEffect, true, SurfacePixels>(c, state, count);
+    else
+      RunSteps<kEffect, true, BufferPixels>(c, state, count);
   } else {
-    if (surface) RunSteps<kEffect, false, SurfacePixels>(c, state, count);
-    else RunSteps<kEffect, false, BufferPixels>(c, state, count);
+    if (surface)
+      RunSteps<kEffect, false, SurfacePixels>(c, state, count);
+    else
+      RunSteps<kEffect, false, BufferPixels>(c, state, count);
   }
 }
 
@@ -254,14 +260,30 @@ void RunEffectSteps(CMyScreenImage& image, const DrawRegion& region, const Setti
                             GeneratorModulo(static_cast<uint32_t>(region.height)),
                             settings};
   switch (settings.numEffect) {
-    case 0: RunKernel<0>(context, surface, state, count); break;
-    case 1: RunKernel<1>(context, surface, state, count); break;
-    case 2: RunKernel<2>(context, surface, state, count); break;
-    case 3: RunKernel<3>(context, surface, state, count); break;
-    case 4: RunKernel<4>(context, surface, state, count); break;
-    case 5: RunKernel<5>(context, surface, state, count); break;
-    case 6: RunKernel<6>(context, surface, state, count); break;
-    case 7: RunKernel<7>(context, surface, state, count); break;
+    case 0:
+      RunKernel<0>(context, surface, state, count);
+      break;
+    case 1:
+      RunKernel<1>(context, surface, state, count);
+      break;
+    case 2:
+      RunKernel<2>(context, surface, state, count);
+      break;
+    case 3:
+      RunKernel<3>(context, surface, state, count);
+      break;
+    case 4:
+      RunKernel<4>(context, surface, state, count);
+      break;
+    case 5:
+      RunKernel<5>(context, surface, state, count);
+      break;
+    case 6:
+      RunKernel<6>(context, surface, state, count);
+      break;
+    case 7:
+      RunKernel<7>(context, surface, state, count);
+      break;
   }
   effects::SetRandState(state);
 }

@@ -81,7 +81,8 @@ bool CMyScreenImage::BorrowSecondSurface() {
   m_logging = false;
   m_changes.clear();
   const ptrdiff_t offsets = m_surfacePitch * m_pictureHeight;
-  m_changeLimit = offsets < kLoggableOffsets ? static_cast<size_t>(offsets) / kPixelsPerLoggedChange : 0;
+  m_changeLimit =
+      offsets < kLoggableOffsets ? static_cast<size_t>(offsets) / kPixelsPerLoggedChange : 0;
   return true;
 }
 

@@ -125,7 +125,8 @@ class CMyScreenImage {
   };
 
   ptrdiff_t PixelOffset(int x, int y) const {
-    return static_cast<ptrdiff_t>(m_pictureHeight - 1 - y) * m_stride + 3 * static_cast<ptrdiff_t>(x);
+    return static_cast<ptrdiff_t>(m_pictureHeight - 1 - y) * m_stride +
+           3 * static_cast<ptrdiff_t>(x);
   }
   ptrdiff_t SurfaceOffset(int x, int y) const {
     return static_cast<ptrdiff_t>(y) * m_surfacePitch + x;
@@ -153,8 +154,8 @@ class CMyScreenImage {
   int32_t m_stride;
 
   Surface m_surfaces[2];
-  int m_surfaceCount;  // lent: 0, 1 or 2
-  int m_current;       // the one pixels are read and written in
+  int m_surfaceCount;   // lent: 0, 1 or 2
+  int m_current;        // the one pixels are read and written in
   uint32_t* m_surface;  // m_surfaces[m_current].pixels, or null
   ptrdiff_t m_surfacePitch;
   uint32_t m_surfaceFill;

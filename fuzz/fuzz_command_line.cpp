@@ -107,8 +107,8 @@ void CheckPreview(const std::vector<std::string>& words) {
   fuzz::Check(handle == ExpectedHandle(words[2].c_str()),
               "handle " + std::to_string(handle) + " read from \"" + words[2] + "\"");
   RECT rect{};
-  const bool known = handle != 0 &&
-                     GetWindowRect(reinterpret_cast<HWND>(static_cast<intptr_t>(handle)), &rect);
+  const bool known =
+      handle != 0 && GetWindowRect(reinterpret_cast<HWND>(static_cast<intptr_t>(handle)), &rect);
   if (!known) {
     fuzz::Check(created == 0, "a preview in a window that does not exist: " + words[2]);
     fuzz::Check(LastBox() == "Preview: Unable to find Scrprev window", "wrong box: " + LastBox());

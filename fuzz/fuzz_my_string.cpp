@@ -61,13 +61,14 @@ void CheckAgainstModel(const CMyString& string, const Model& model, int slot) {
     Check(string.Length() == 0 && string.Capacity() == 0, Describe(slot, "empty but counted"));
     return;
   }
-  Check(string.Text() != nullptr, Describe(slot, "holds no buffer, expected \"" + *model.text + "\""));
+  Check(string.Text() != nullptr,
+        Describe(slot, "holds no buffer, expected \"" + *model.text + "\""));
   Check(string.Length() == static_cast<int>(model.text->size()),
         Describe(slot, "length " + std::to_string(string.Length()) + ", expected " +
                            std::to_string(model.text->size())));
   Check(std::memcmp(string.Text(), model.text->data(), model.text->size() + 1) == 0,
-        Describe(slot, "text \"" + std::string(string.Text()) + "\", expected \"" + *model.text +
-                           "\""));
+        Describe(slot,
+                 "text \"" + std::string(string.Text()) + "\", expected \"" + *model.text + "\""));
   Check(string.Capacity() == model.capacity,
         Describe(slot, "capacity " + std::to_string(string.Capacity()) + ", expected " +
                            std::to_string(model.capacity)));

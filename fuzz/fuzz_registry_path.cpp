@@ -46,9 +46,9 @@ void FreshStore() {
 }
 
 void CheckNoOpenKeys(const std::string& after) {
-  fuzz::Check(platform::OpenRegistryKeyCount() == 0,
-              std::to_string(platform::OpenRegistryKeyCount()) + " key handles left open after " +
-                  after);
+  fuzz::Check(
+      platform::OpenRegistryKeyCount() == 0,
+      std::to_string(platform::OpenRegistryKeyCount()) + " key handles left open after " + after);
 }
 
 // A subkey with an empty level (\x, a\, a\\b): CreatePath makes
@@ -73,9 +73,9 @@ bool KeyExists(const CMyRegistry& key) {
 
 void CheckStoredDword(const CMyRegistry& key, const std::string& name, int32_t value) {
   HKEY handle = nullptr;
-  fuzz::Check(RegOpenKeyExA(key.Root(), key.SubKey().Text(), 0, KEY_QUERY_VALUE, &handle) ==
-                  ERROR_SUCCESS,
-              "the key of a written value cannot be opened");
+  fuzz::Check(
+      RegOpenKeyExA(key.Root(), key.SubKey().Text(), 0, KEY_QUERY_VALUE, &handle) == ERROR_SUCCESS,
+      "the key of a written value cannot be opened");
   DWORD type = 0;
   int32_t stored = 0;
   DWORD size = 8;
@@ -160,8 +160,9 @@ void Run(Keys& keys, std::string line) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
-  std::string pattern = std::string(base != nullptr ? base : std::filesystem::temp_directory_path().c_str()) +
-                        "/vitrascope-fuzz.XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr ? base : std::filesystem::temp_directory_path().c_str()) +
+      "/vitrascope-fuzz.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) fuzz::Fail("no folder for the registry store");
   StoreFile() = pattern + "/registry.sqlite";
   setenv("VITRASCOPE_REGISTRY", StoreFile().c_str(), 1);

@@ -1,8 +1,8 @@
 // Whole saver runs on the offscreen screen: any screen size (1 ... 64
 // pixels a side at the start, 0 ... 96 when it changes during the run), any
 // settings, any preview host rectangle, and events between frames (the
-// pointer moving, the desktop changing size, the host going away). Every pixel access stays inside the picture and every run
-// ends as the rules say. One line each:
+// pointer moving, the desktop changing size, the host going away). Every pixel access stays inside
+// the picture and every run ends as the rules say. One line each:
 //
 //   screen W H                      the desktop at the start
 //   mode S | s | p | debug          full screen, announced, preview, debug
@@ -154,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Event& event : scenario.events) {
       if (event.frame == frame) Act(event);
     }
-    if (scenario.mode != kModePreview && frame == kGiveUpFrame) PostMessageA(nullptr, WM_DESTROY, kStoppedByFuzzer, 0);
+    if (scenario.mode != kModePreview && frame == kGiveUpFrame)
+      PostMessageA(nullptr, WM_DESTROY, kStoppedByFuzzer, 0);
   });
   const WPARAM result = RunSaverLoop(scenario.mode);
   platform::offscreen::SetPresentHook(nullptr);

@@ -9,8 +9,8 @@
 #include "settings/Settings.h"
 
 const char kEffectNames[kEffectCount][20] = {
-    "medium", "glasse", "black Screen", "hyper zarb",
-    "black & with glasse", "cyclic", "zarb on deep see", "marbre",
+    "medium", "glasse",           "black Screen", "hyper zarb", "black & with glasse",
+    "cyclic", "zarb on deep see", "marbre",
 };
 
 namespace {

@@ -142,8 +142,8 @@ int CMyRegistry::WriteDword(const char* name, int32_t value) {
   if (m_isOpen == 0) return 0;
   HKEY key = nullptr;
   if (RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return 0;
-  const LSTATUS status = RegSetValueExA(key, name, 0, REG_DWORD,
-                                        reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  const LSTATUS status =
+      RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
   RegCloseKey(key);
   return status == ERROR_SUCCESS ? 1 : 0;
 }

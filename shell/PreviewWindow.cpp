@@ -49,9 +49,9 @@ int CreateHostedPreview() {
 
   g_drawRegion = RegionOfHost(rect);
   DrawPreviewThumbnail(g_drawRegion.x0, g_drawRegion.y0, g_drawRegion.width, g_drawRegion.height);
-  HWND window = CreateWindowExA(0, g_className, g_title, WS_CHILD | WS_VISIBLE, 0, 0,
-                                g_drawRegion.width, g_drawRegion.height, host, nullptr, g_instance,
-                                nullptr);
+  HWND window =
+      CreateWindowExA(0, g_className, g_title, WS_CHILD | WS_VISIBLE, 0, 0, g_drawRegion.width,
+                      g_drawRegion.height, host, nullptr, g_instance, nullptr);
   // The host went away since its rectangle was read.
   if (window == nullptr) return Refuse("Unable to find Scrprev window");
   ShowWindow(window, SW_SHOW);

@@ -11,9 +11,14 @@ struct SwitchMode {
 
 // Tested in this order.
 const SwitchMode kSwitches[] = {
-    {"/S", kModeFullScreen},    {"-S", kModeFullScreen},    {"/s", kModeFullScreenAnnounced},
-    {"-s", kModeFullScreenAnnounced}, {"/c", kModeConfiguration}, {"-c", kModeConfiguration},
-    {"/p", kModePreview},       {"-p", kModePreview},
+    {"/S", kModeFullScreen},
+    {"-S", kModeFullScreen},
+    {"/s", kModeFullScreenAnnounced},
+    {"-s", kModeFullScreenAnnounced},
+    {"/c", kModeConfiguration},
+    {"-c", kModeConfiguration},
+    {"/p", kModePreview},
+    {"-p", kModePreview},
 };
 
 }  // namespace

@@ -45,8 +45,9 @@ class EffectStepTest : public ::testing::Test {
                          const std::vector<std::pair<int, int>>& changed, PackedColour colour) {
     std::vector<unsigned char> expected = before;
     for (auto [x, y] : changed) {
-      unsigned char* pixel =
-          expected.data() + static_cast<size_t>(image_.PictureHeight() - 1 - y) * image_.Stride() + 3 * x;
+      unsigned char* pixel = expected.data() +
+                             static_cast<size_t>(image_.PictureHeight() - 1 - y) * image_.Stride() +
+                             3 * x;
       pixel[0] = static_cast<unsigned char>(colour >> 16);
       pixel[1] = static_cast<unsigned char>(colour >> 8);
       pixel[2] = static_cast<unsigned char>(colour);
@@ -66,18 +67,20 @@ TEST_F(EffectStepTest, PaintsThePlusSignOrTheBlockAtTheDrawnPosition) {
     const int x = draws.r1 % region.width;
     const int y = draws.r2 % region.height;
     ASSERT_TRUE(x > 0 && y > 0);
-    const PackedColour colour =
-        EffectKernel(0, image_.ReadPixel(x, y), image_.ReadPixel(x + 1, y), image_.ReadPixel(x - 1, y),
-                     image_.ReadPixel(x, y + 1), image_.ReadPixel(x, y - 1));
+    const PackedColour colour = EffectKernel(0, image_.ReadPixel(x, y), image_.ReadPixel(x + 1, y),
+                                             image_.ReadPixel(x - 1, y), image_.ReadPixel(x, y + 1),
+                                             image_.ReadPixel(x, y - 1));
     const std::vector<unsigned char> before = BytesOf(image_);
 
     Settings settings;
     settings.isFull = isFull;
     EffectStep(image_, region, settings);
 
-    std::vector<std::pair<int, int>> painted = {{x, y}, {x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    std::vector<std::pair<int, int>> painted = {
+        {x, y}, {x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
     if (isFull) {
-      painted.insert(painted.end(), {{x - 1, y - 1}, {x + 1, y + 1}, {x + 1, y - 1}, {x - 1, y + 1}});
+      painted.insert(painted.end(),
+                     {{x - 1, y - 1}, {x + 1, y + 1}, {x + 1, y - 1}, {x - 1, y + 1}});
     }
     ExpectOnlyChanged(before, painted, colour);
   }
@@ -89,9 +92,9 @@ TEST_F(EffectStepTest, RegionOffsetMovesThePosition) {
   const FirstPosition draws = FirstDraws();
   const int x = 20 + draws.r1 % 30;
   const int y = 10 + draws.r2 % 25;
-  const PackedColour colour =
-      EffectKernel(3, image_.ReadPixel(x, y), image_.ReadPixel(x + 1, y), image_.ReadPixel(x - 1, y),
-                   image_.ReadPixel(x, y + 1), image_.ReadPixel(x, y - 1));
+  const PackedColour colour = EffectKernel(3, image_.ReadPixel(x, y), image_.ReadPixel(x + 1, y),
+                                           image_.ReadPixel(x - 1, y), image_.ReadPixel(x, y + 1),
+                                           image_.ReadPixel(x, y - 1));
   const std::vector<unsigned char> before = BytesOf(image_);
   Settings settings;
   settings.numEffect = 3;
@@ -199,8 +202,8 @@ TEST_F(EffectStepTest, UnknownEffectDrawsItsNumbersAndChangesNothing) {
 }
 
 TEST_F(EffectStepTest, RegionWithoutPositionsDoesNothingAndDrawsNothing) {
-  const DrawRegion regions[] = {{0, 0, 0, 10, false}, {0, 0, 10, 0, false}, {3, 3, -1, 5, true},
-                                {3, 3, 5, -1, true}};
+  const DrawRegion regions[] = {
+      {0, 0, 0, 10, false}, {0, 0, 10, 0, false}, {3, 3, -1, 5, true}, {3, 3, 5, -1, true}};
   for (const DrawRegion& region : regions) {
     Start(16, 16);
     const std::vector<unsigned char> before = BytesOf(image_);

@@ -32,7 +32,8 @@ struct Result {
 
 std::vector<unsigned char> BytesOf(const CMyScreenImage& image) {
   const unsigned char* bits = image.Bits();
-  return std::vector<unsigned char>(bits, bits + static_cast<size_t>(image.Stride()) * image.PictureHeight());
+  return std::vector<unsigned char>(
+      bits, bits + static_cast<size_t>(image.Stride()) * image.PictureHeight());
 }
 
 Result Melt(const StepRun& run, int surfaces, bool batched) {

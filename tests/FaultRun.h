@@ -66,7 +66,8 @@ inline Outcome Run(SaverMode mode, const std::function<void(int frame)>& afterFr
 }
 
 // A preview in a host window of rectangle `host`: "/p 4711".
-inline Outcome Preview(const RECT& host, const std::function<void(int frame)>& afterFrame = nullptr) {
+inline Outcome Preview(const RECT& host,
+                       const std::function<void(int frame)>& afterFrame = nullptr) {
   constexpr uintptr_t kHost = 4711;
   platform::offscreen::AddForeignWindow(kHost, host);
   static char program[] = "vitrascope";

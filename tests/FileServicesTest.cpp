@@ -29,8 +29,12 @@ class FileServicesTest : public ::testing::Test {
   static BOOL Copy(const fs::path& from, const fs::path& to, BOOL failIfExists = FALSE) {
     return CopyFileA(from.c_str(), to.c_str(), failIfExists);
   }
-  static std::string Text(const fs::path& file) { return InstallFolders::Read(file).value_or("<none>"); }
-  static void Write(const fs::path& file, const std::string& text) { InstallFolders::Write(file, text); }
+  static std::string Text(const fs::path& file) {
+    return InstallFolders::Read(file).value_or("<none>");
+  }
+  static void Write(const fs::path& file, const std::string& text) {
+    InstallFolders::Write(file, text);
+  }
 
   InstallFolders folders_;
 };

@@ -144,9 +144,9 @@ TEST_F(MyRegistry, WriteDwordStoresARegDword) {
   DWORD type = REG_NONE;
   DWORD value = 0;
   DWORD size = sizeof(value);
-  EXPECT_EQ(RegQueryValueExA(key, "nbCycles", nullptr, &type, reinterpret_cast<LPBYTE>(&value),
-                             &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExA(key, "nbCycles", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(value, 5000u);

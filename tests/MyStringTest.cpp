@@ -59,8 +59,7 @@ TEST_F(MyStringTest, ConstructionFromAnIntegerIsDecimal) {
   const struct {
     int value;
     const char* text;
-  } cases[] = {{0, "0"}, {42, "42"}, {-7, "-7"}, {INT_MAX, "2147483647"},
-               {INT_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"}, {42, "42"}, {-7, "-7"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
   for (const auto& c : cases) {
     const CMyString s(c.value);
     EXPECT_EQ(TextOf(s), c.text);
@@ -128,7 +127,8 @@ TEST_F(MyStringTest, IndexOutOfBoundsReportsTheRange) {
   CMyString empty;
   EXPECT_THROW(empty[0], CMyException);
   ASSERT_FALSE(Boxes().empty());
-  EXPECT_EQ(Boxes()[0].text, "Context: CMyStringoperator[](int)\nMessage: out of bounds: index <> [-5;5]");
+  EXPECT_EQ(Boxes()[0].text,
+            "Context: CMyStringoperator[](int)\nMessage: out of bounds: index <> [-5;5]");
   EXPECT_EQ(Boxes()[0].caption, "Error Exception");
 }
 

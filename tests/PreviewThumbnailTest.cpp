@@ -69,8 +69,8 @@ TEST_F(PreviewThumbnailScreenTest, FullScreenRectangleCopiesThePictureOntoItself
 }
 
 TEST_F(PreviewThumbnailScreenTest, RectangleOverTheEdgeDropsTheWritesOutside) {
-  const Rect rects[] = {{950, 700, 152, 112}, {-60, -40, 152, 112}, {2000, 10, 50, 50},
-                        {1023, 767, 4, 4}};
+  const Rect rects[] = {
+      {950, 700, 152, 112}, {-60, -40, 152, 112}, {2000, 10, 50, 50}, {1023, 767, 4, 4}};
   for (const Rect& rect : rects) {
     SCOPED_TRACE(rect.x0);
     platform::offscreen::Reset(1024, 768);

@@ -91,7 +91,8 @@ class PreviewWindowTest : public ScratchRegistry {
   static int ChangedInside(const Screen& before, const RECT& rect) {
     int changed = 0;
     for (int y = rect.top; y < rect.bottom; ++y) {
-      for (int x = rect.left; x < rect.right; ++x) changed += GetScreen().At(x, y) != before.At(x, y);
+      for (int x = rect.left; x < rect.right; ++x)
+        changed += GetScreen().At(x, y) != before.At(x, y);
     }
     return changed;
   }
@@ -113,8 +114,8 @@ TEST_F(PreviewWindowTest, BadRequestsGetTheirMessageAfterTheCopy) {
       {"/p 0", "Unable to find Scrprev window"},
       {"/p abc", "Unable to find Scrprev window"},
       {"/p -0", "Unable to find Scrprev window"},
-      {"/p 4712", "Unable to find Scrprev window"},     // names no window
-      {"/p -4711", "Unable to find Scrprev window"},    // nor does its negative
+      {"/p 4712", "Unable to find Scrprev window"},   // names no window
+      {"/p -4711", "Unable to find Scrprev window"},  // nor does its negative
       {"/p 99999999999999999999", "Unable to find Scrprev window"},
   };
   for (const Case& c : cases) {
@@ -237,7 +238,8 @@ TEST_F(PreviewWindowTest, DebugRunEndsOnTheMouseOrWhenClosed) {
          if (presents == 3) PostMessageA(platform::TopmostWindow()->handle, WM_CLOSE, 0, 0);
        },
        4},
-      {"a small move and a key", [](int presents) {
+      {"a small move and a key",
+       [](int presents) {
          if (presents == 3) platform::offscreen::MovePointer(60, 50);
          if (presents == 4) platform::offscreen::PressKey('A');
        },

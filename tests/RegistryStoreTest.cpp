@@ -74,23 +74,23 @@ TEST_F(RegistryCalls, ValuesKeepTheirTypeAndBytes) {
   DWORD type = REG_NONE;
   DWORD value = 0;
   DWORD size = sizeof(value);
-  ASSERT_EQ(RegQueryValueExA(key, "NBCYCLES", nullptr, &type, reinterpret_cast<LPBYTE>(&value),
-                             &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExA(key, "NBCYCLES", nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(value, 5000u);
   EXPECT_EQ(size, 4u);
 
   // Replacing a value replaces its type too; an empty value stays empty.
   const char text[] = "melt";
-  ASSERT_EQ(RegSetValueExA(key, "nbCycles", 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                           sizeof(text)),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExA(key, "nbCycles", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text)),
+      ERROR_SUCCESS);
   char read[16] = {};
   size = sizeof(read);
-  ASSERT_EQ(RegQueryValueExA(key, "nbCycles", nullptr, &type, reinterpret_cast<LPBYTE>(read),
-                             &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExA(key, "nbCycles", nullptr, &type, reinterpret_cast<LPBYTE>(read), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(size, sizeof(text));
   EXPECT_STREQ(read, "melt");
@@ -113,9 +113,9 @@ TEST_F(RegistryCalls, QueryGivesTheSizeAndRefusesASmallBuffer) {
 
   uint32_t buffer = 0xAABBCCDD;
   DWORD size = sizeof(buffer);
-  EXPECT_EQ(RegQueryValueExA(key, "eight", nullptr, nullptr, reinterpret_cast<LPBYTE>(&buffer),
-                             &size),
-            ERROR_MORE_DATA);
+  EXPECT_EQ(
+      RegQueryValueExA(key, "eight", nullptr, nullptr, reinterpret_cast<LPBYTE>(&buffer), &size),
+      ERROR_MORE_DATA);
   EXPECT_EQ(size, 8u);
   EXPECT_EQ(buffer, 0xAABBCCDDu);
 
@@ -125,16 +125,16 @@ TEST_F(RegistryCalls, QueryGivesTheSizeAndRefusesASmallBuffer) {
 
   // Shorter data lands in the first bytes; the others keep what they held.
   size = sizeof(buffer);
-  EXPECT_EQ(RegQueryValueExA(key, "two", nullptr, nullptr, reinterpret_cast<LPBYTE>(&buffer),
-                             &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExA(key, "two", nullptr, nullptr, reinterpret_cast<LPBYTE>(&buffer), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(size, 2u);
   EXPECT_EQ(buffer, 0xAABB2211u);
 
   size = sizeof(buffer);
-  EXPECT_EQ(RegQueryValueExA(key, "missing", nullptr, nullptr, reinterpret_cast<LPBYTE>(&buffer),
-                             &size),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(
+      RegQueryValueExA(key, "missing", nullptr, nullptr, reinterpret_cast<LPBYTE>(&buffer), &size),
+      ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
 }
 
@@ -186,9 +186,9 @@ TEST_F(RegistryCalls, ValuesOutliveTheProcessInASqliteFile) {
             ERROR_SUCCESS);
   DWORD value = 0;
   DWORD size = sizeof(value);
-  EXPECT_EQ(RegQueryValueExA(key, "threshold", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value),
-                             &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegQueryValueExA(key, "threshold", nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(value, 33u);
   RegCloseKey(key);
   EXPECT_EQ(ReadWhole(File()).rfind("SQLite format 3", 0), 0u);
@@ -343,7 +343,8 @@ TEST_F(RegistryStoreFile, AnotherProgramsDatabaseIsLeftUntouched) {
   ASSERT_EQ(std::system(("sqlite3 '" + File() + "' 'CREATE TABLE notes (text TEXT)'").c_str()), 0);
   const std::string before = ReadWhole(File());
   RegistryStore store(File());
-  std::string printed = Stderr([&] { EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_ACCESS_DENIED); });
+  std::string printed =
+      Stderr([&] { EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_ACCESS_DENIED); });
   EXPECT_NE(printed.find(File()), std::string::npos) << printed;
   EXPECT_NE(printed.find("another program"), std::string::npos) << printed;
   EXPECT_EQ(ReadWhole(File()), before);
@@ -364,11 +365,12 @@ TEST_F(RegistryStoreFile, AFolderThatCannotBeMadeFailsTheCalls) {
 }
 
 TEST_F(RegistryStoreFile, AFolderWithoutWriteAccessFailsTheCalls) {
-  std::filesystem::permissions(Folder(), std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (!PermissionsBind(Folder())) GTEST_SKIP() << "permissions do not bind this user";
   RegistryStore store(File());
-  std::string printed = Stderr([&] { EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_ACCESS_DENIED); });
+  std::string printed =
+      Stderr([&] { EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_ACCESS_DENIED); });
   EXPECT_EQ(printed.rfind("vitrascope: cannot open the registry store \"" + File() + "\"", 0), 0u)
       << printed;
   EXPECT_FALSE(std::filesystem::exists(File()));
@@ -382,8 +384,8 @@ TEST_F(RegistryStoreFile, AReadOnlyStoreCanBeReadButNotWritten) {
   }
   const std::string before = ReadWhole(File());
   std::filesystem::permissions(File(), std::filesystem::perms::owner_read);
-  std::filesystem::permissions(Folder(), std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (!PermissionsBind(Folder())) GTEST_SKIP() << "permissions do not bind this user";
 
   RegistryStore store(File());
@@ -405,8 +407,10 @@ TEST_F(RegistryStoreFile, ALockHeldPastTheTimeoutFailsAndLaterCallsSucceed) {
   RegistryStore store(File(), 100);
   ASSERT_EQ(store.FindKey(kSettingsKey), ERROR_SUCCESS);
   // Another process holds the lock for two seconds.
-  const std::string holder = "(echo 'BEGIN EXCLUSIVE;'; sleep 2; echo 'ROLLBACK;') | "
-                             "sqlite3 -cmd '.timeout 5000' '" + File() + "' >/dev/null 2>&1 &";
+  const std::string holder =
+      "(echo 'BEGIN EXCLUSIVE;'; sleep 2; echo 'ROLLBACK;') | "
+      "sqlite3 -cmd '.timeout 5000' '" +
+      File() + "' >/dev/null 2>&1 &";
   ASSERT_EQ(std::system(holder.c_str()), 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   std::string printed;
@@ -416,10 +420,10 @@ TEST_F(RegistryStoreFile, ALockHeldPastTheTimeoutFailsAndLaterCallsSucceed) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_EQ(status, ERROR_WRITE_FAULT) << "the lock was never seen";
-  EXPECT_EQ(printed.rfind("vitrascope: cannot write the registry store \"" + File() +
-                              "\": database is locked",
-                          0),
-            0u)
+  EXPECT_EQ(
+      printed.rfind(
+          "vitrascope: cannot write the registry store \"" + File() + "\": database is locked", 0),
+      0u)
       << printed;
 
   // Once the lock goes, the same store works again, and waits for short locks.

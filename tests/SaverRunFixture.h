@@ -50,7 +50,7 @@ class SaverRun : public ::testing::Test {
 
   // Runs the frame loop; afterFrame(n) acts after the n-th frame is presented.
   static Outcome RunFrames(const std::function<void(int frame)>& afterFrame = nullptr,
-                     int giveUpFrames = kGiveUpFrames) {
+                           int giveUpFrames = kGiveUpFrames) {
     platform::offscreen::SetPresentHook([&afterFrame, giveUpFrames](int frame) {
       if (afterFrame) afterFrame(frame);
       if (frame == giveUpFrames) PostMessageA(nullptr, WM_DESTROY, kStoppedByTest, 0);

@@ -14,7 +14,8 @@
 class ScratchRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vitrascope-test.XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vitrascope-test.XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     UseStore(File());

@@ -87,18 +87,18 @@ TEST(ScreenEdgeFault, PreviewHostsAtTheEdgesMeltOnlyTheirOwnPlace) {
   constexpr int kWidth = 64;
   constexpr int kHeight = 48;
   const RECT hosts[] = {
-      {10, 10, 11, 40},     // one pixel wide
-      {10, 10, 40, 11},     // one pixel high
-      {10, 10, 10, 10},     // empty
-      {10, 10, 12, 12},     // two by two
-      {-20, 10, 20, 30},    // over the left edge
-      {50, 10, 90, 30},     // over the right edge
-      {10, -20, 30, 20},    // over the top
-      {10, 40, 30, 70},     // over the bottom
-      {-10, -10, 80, 60},   // larger than the screen
-      {100, 100, 150, 150}, // wholly off, right and below
-      {-50, -50, -10, -10}, // wholly off, left and above
-      {40, 40, 20, 20},     // given the other way round
+      {10, 10, 11, 40},      // one pixel wide
+      {10, 10, 40, 11},      // one pixel high
+      {10, 10, 10, 10},      // empty
+      {10, 10, 12, 12},      // two by two
+      {-20, 10, 20, 30},     // over the left edge
+      {50, 10, 90, 30},      // over the right edge
+      {10, -20, 30, 20},     // over the top
+      {10, 40, 30, 70},      // over the bottom
+      {-10, -10, 80, 60},    // larger than the screen
+      {100, 100, 150, 150},  // wholly off, right and below
+      {-50, -50, -10, -10},  // wholly off, left and above
+      {40, 40, 20, 20},      // given the other way round
       {-40000, -30000, 40000, 30000},
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
       {INT32_MAX - 5, INT32_MAX - 5, INT32_MAX, INT32_MAX},
@@ -136,7 +136,8 @@ Screen PatternScreen(int width, int height) {
   screen.height = height;
   screen.pixels.resize(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) screen.pixels[static_cast<size_t>(y) * width + x] = PatternPixel(x, y);
+    for (int x = 0; x < width; ++x)
+      screen.pixels[static_cast<size_t>(y) * width + x] = PatternPixel(x, y);
   }
   return screen;
 }

@@ -50,7 +50,8 @@ class SelfInstallFault : public ::testing::Test {
   // for anyone else; false when neither works here.
   bool MakeUnchangeable(const fs::path& path) {
     if (geteuid() != 0) {
-      fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::permissions(path,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
       return true;
     }
@@ -98,7 +99,8 @@ TEST_F(SelfInstallFault, ASystemDirectoryThatMayNotBeChangedKeepsTheOldCopy) {
   fs::create_directories(folders_.System());
   InstallFolders::Write(Target(), "the old saver");
   folders_.PutSaver("the new saver");
-  if (!MakeUnchangeable(folders_.System())) GTEST_SKIP() << "chattr +i does not work here (root needs it)";
+  if (!MakeUnchangeable(folders_.System()))
+    GTEST_SKIP() << "chattr +i does not work here (root needs it)";
   CopySaverIntoSystemDirectory();
   EXPECT_EQ(folders_.InstalledSaver(), "the old saver");
   EXPECT_EQ(Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
@@ -108,7 +110,8 @@ TEST_F(SelfInstallFault, ATargetThatMayNotBeChangedStaysAndNothingIsLeftBeside) 
   fs::create_directories(folders_.System());
   InstallFolders::Write(Target(), "the old saver");
   folders_.PutSaver("the new saver");
-  if (geteuid() != 0) GTEST_SKIP() << "only root can mark a file immutable; permissions cover the rest";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root can mark a file immutable; permissions cover the rest";
   if (!MakeUnchangeable(Target())) GTEST_SKIP() << "chattr +i does not work here";
   CopySaverIntoSystemDirectory();
   EXPECT_EQ(folders_.InstalledSaver(), "the old saver");
@@ -145,7 +148,8 @@ TEST_F(SelfInstallFault, ASourceThatChangesOrVanishesDuringTheCopyLeavesNoPartia
   const Change changes[] = {
       {"cut short", [](const fs::path& source) { fs::resize_file(source, 1024 * 1024); }},
       {"removed", [](const fs::path& source) { fs::remove(source); }},
-      {"replaced", [&](const fs::path& source) {
+      {"replaced",
+       [&](const fs::path& source) {
          const fs::path fresh = source.string() + ".fresh";
          InstallFolders::Write(fresh, replacement);
          fs::rename(fresh, source);
@@ -179,9 +183,10 @@ TEST_F(SelfInstallFault, ASourceThatChangesOrVanishesDuringTheCopyLeavesNoPartia
     }
   }
   RecordProperty("source_changes", trials);
-  std::printf("%d changes of the source at random moments: %d refused, %d copies of the whole "
-              "first version, %d of the version after the change\n",
-              trials, outcomes["none"], outcomes["whole"], outcomes["changed"]);
+  std::printf(
+      "%d changes of the source at random moments: %d refused, %d copies of the whole "
+      "first version, %d of the version after the change\n",
+      trials, outcomes["none"], outcomes["whole"], outcomes["changed"]);
 }
 
 }  // namespace

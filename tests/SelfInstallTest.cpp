@@ -60,9 +60,12 @@ TEST_F(SelfInstallTest, CopiesOnlyWhenBothPathsFitTheBuffer) {
     bool copied;
   };
   const Case cases[] = {
-      {kLongestDirectory, 0, true},      {kLongestDirectory + 1, 0, false},
-      {0, kLongestDirectory, true},      {0, kLongestDirectory + 1, false},
-      {0, 300, false},                   {400, 0, false},
+      {kLongestDirectory, 0, true},
+      {kLongestDirectory + 1, 0, false},
+      {0, kLongestDirectory, true},
+      {0, kLongestDirectory + 1, false},
+      {0, 300, false},
+      {400, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("system " + std::to_string(c.systemLength) + ", current " +

@@ -80,9 +80,10 @@ class SettingsStoreFault : public ScratchRegistry {
   // for anyone else; false when neither works here.
   bool MakeUnchangeable(const std::string& path) {
     if (geteuid() != 0) {
-      std::filesystem::permissions(path, std::filesystem::perms::owner_write |
-                                             std::filesystem::perms::group_write |
-                                             std::filesystem::perms::others_write,
+      std::filesystem::permissions(path,
+                                   std::filesystem::perms::owner_write |
+                                       std::filesystem::perms::group_write |
+                                       std::filesystem::perms::others_write,
                                    std::filesystem::perm_options::remove);
       return true;
     }
@@ -215,7 +216,8 @@ TEST_F(SettingsStoreFault, AFullDiskKeepsTheStoredSettingsAndSaysSo) {
     SaveSettings();
   });
   EXPECT_TRUE(end.Clean()) << end.Describe();
-  EXPECT_EQ(end.err.rfind("vitrascope: cannot write the registry store \"" + File() + "\": ", 0), 0u)
+  EXPECT_EQ(end.err.rfind("vitrascope: cannot write the registry store \"" + File() + "\": ", 0),
+            0u)
       << end.err;
   EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
   EXPECT_EQ(Hash(File()), before) << "the store changed";
@@ -237,7 +239,8 @@ TEST_F(SettingsStoreFault, AFirstStartOnAFullDiskUsesTheDefaultsAndLeavesNoBroke
     if (loaded != Values{20, 0, 5000, 0}) std::fprintf(stderr, "loaded %s\n", Text(loaded).c_str());
   });
   EXPECT_TRUE(end.Clean()) << end.Describe();
-  EXPECT_EQ(end.err.rfind("vitrascope: cannot write the registry store \"" + File() + "\": ", 0), 0u)
+  EXPECT_EQ(end.err.rfind("vitrascope: cannot write the registry store \"" + File() + "\": ", 0),
+            0u)
       << end.err;
   EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
 
@@ -261,7 +264,8 @@ TEST_F(SettingsStoreFault, AStoreThatMayNotBeChangedIsReadAndLeftAlone) {
     SaveSettings();
   });
   EXPECT_TRUE(end.Clean()) << end.Describe();
-  EXPECT_EQ(end.err.rfind("vitrascope: cannot write the registry store \"" + File() + "\": ", 0), 0u)
+  EXPECT_EQ(end.err.rfind("vitrascope: cannot write the registry store \"" + File() + "\": ", 0),
+            0u)
       << end.err;
   EXPECT_EQ(std::count(end.err.begin(), end.err.end(), '\n'), 1) << end.err;
   EXPECT_EQ(Hash(File()), before);

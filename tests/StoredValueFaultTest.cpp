@@ -45,8 +45,9 @@ class StoredValueFault : public ScratchRegistry {
   void PutSql(const char* name, const std::string& literal) {
     Put(name, REG_DWORD, {0, 0, 0, 0});
     platform::ResetRegistry();
-    const std::string command = "sqlite3 '" + File() + "' \"UPDATE registry_values SET data = " +
-                                literal + " WHERE name = '" + name + "'\"";
+    const std::string command = "sqlite3 '" + File() +
+                                "' \"UPDATE registry_values SET data = " + literal +
+                                " WHERE name = '" + name + "'\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
@@ -123,14 +124,15 @@ TEST_F(StoredValueFault, DataOfAnySqlStorageClassIsReadAsItsBytes) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"numEffect", "'abc'", 0x636261},        // text: its characters
-      {"numEffect", "7", '7'},                 // an integer: its decimal text
-      {"threshold", "1.5", 0x352E31},          // a real: "1.5"
-      {"nbCycles", "x''", 5000},               // no bytes: the initial value stays
+      {"numEffect", "'abc'", 0x636261},  // text: its characters
+      {"numEffect", "7", '7'},           // an integer: its decimal text
+      {"threshold", "1.5", 0x352E31},    // a real: "1.5"
+      {"nbCycles", "x''", 5000},         // no bytes: the initial value stays
       {"nbCycles", "'a much longer text'", 5000},
-      {"isFull", "x'0100000000'", 0},          // five bytes: the default
+      {"isFull", "x'0100000000'", 0},  // five bytes: the default
   };
-  if (std::system("sqlite3 -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs the sqlite3 tool";
+  if (std::system("sqlite3 -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs the sqlite3 tool";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " = " + c.literal);
     FreshStore();
@@ -187,9 +189,8 @@ TEST_F(StoredValueFault, StepCountsAtTheEndsOfTheRange) {
     settings.nbCycles = cycles;
     fault_run::Start(40, 30, settings);
     bool unchanged = true;
-    const Outcome outcome = fault_run::Run(kModeFullScreen, [&](int) {
-      unchanged = unchanged && fault_run::ChangedPixels() == 0;
-    }, 5);
+    const Outcome outcome = fault_run::Run(
+        kModeFullScreen, [&](int) { unchanged = unchanged && fault_run::ChangedPixels() == 0; }, 5);
     EXPECT_EQ(outcome.frames, 5);
     EXPECT_TRUE(unchanged);
   }

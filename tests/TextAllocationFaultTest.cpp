@@ -76,9 +76,10 @@ class TextAllocationFault : public ScratchRegistry {
 // apart: the report names the assignment and the 25 bytes it asked for.
 TEST_F(TextAllocationFault, TheFirstAllocationOfAStartShowsTheExactReportAndAborts) {
   const ChildEnd end = LoadAndSaveFailing(1);
-  EXPECT_NE(end.err.find(std::string(kBox) +
-                         "Context: CMyStringoperator=(char *)\nMessage: no more memory for 25 bytes\n"),
-            std::string::npos)
+  EXPECT_NE(
+      end.err.find(std::string(kBox) +
+                   "Context: CMyStringoperator=(char *)\nMessage: no more memory for 25 bytes\n"),
+      std::string::npos)
       << end.err;
   ExpectReportThenAbort(end, 1);
   EXPECT_FALSE(end.exited) << "the process must not end normally, exit code " << end.code;

@@ -20,11 +20,11 @@ struct EntryCase {
 };
 
 const EntryCase kEntryCases[] = {
-    {"/s", Expect::kFullScreenRun, true},   {"-s", Expect::kFullScreenRun, true},
-    {"/S", Expect::kFullScreenRun, false},  {"-S", Expect::kFullScreenRun, false},
-    {"/x", Expect::kErrorBox, false},       {"debugx", Expect::kErrorBox, false},
-    {"DEBUG", Expect::kErrorBox, false},    {"debug ", Expect::kErrorBox, false},
-    {"", Expect::kConfiguration, false},    {"/c", Expect::kConfiguration, false},
+    {"/s", Expect::kFullScreenRun, true},       {"-s", Expect::kFullScreenRun, true},
+    {"/S", Expect::kFullScreenRun, false},      {"-S", Expect::kFullScreenRun, false},
+    {"/x", Expect::kErrorBox, false},           {"debugx", Expect::kErrorBox, false},
+    {"DEBUG", Expect::kErrorBox, false},        {"debug ", Expect::kErrorBox, false},
+    {"", Expect::kConfiguration, false},        {"/c", Expect::kConfiguration, false},
     {"-c:4711", Expect::kConfiguration, false},
 };
 

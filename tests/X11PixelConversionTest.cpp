@@ -43,7 +43,8 @@ const Layout kLayouts[] = {
 class Image {
  public:
   Image(const Layout& layout, int width, int height)
-      : layout_(layout), bytesPerLine_((width * layout.bitsPerPixel / 8 + 3) / 4 * 4),
+      : layout_(layout),
+        bytesPerLine_((width * layout.bitsPerPixel / 8 + 3) / 4 * 4),
         data_(static_cast<size_t>(bytesPerLine_) * height) {}
 
   PixelRows Rows() {
@@ -138,7 +139,8 @@ TEST(X11PixelConversionTest, ScreenPixelsComeBackUnchangedThroughThePicture) {
     Image copy(layout, kWidth, kHeight);
     format.PictureToImage(picture.data(), kWidth, kHeight, kWidth, kHeight, copy.Rows());
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) ASSERT_EQ(copy.Get(x, y), original.Get(x, y)) << x << "," << y;
+      for (int x = 0; x < kWidth; ++x)
+        ASSERT_EQ(copy.Get(x, y), original.Get(x, y)) << x << "," << y;
     }
   }
 }

@@ -15,7 +15,8 @@ namespace {
 
 const BackendEntry kBackends[] = {
     {"x11", "the X server named by DISPLAY", true, CreateX11Backend},
-    {"offscreen", "an in-memory screen, for tests and headless runs", false, CreateOffscreenBackend},
+    {"offscreen", "an in-memory screen, for tests and headless runs", false,
+     CreateOffscreenBackend},
 };
 
 std::unique_ptr<Backend>& Current() {

@@ -19,9 +19,7 @@ std::vector<DialogModel*>& Running() {
 // Keeps a dialog findable by its handles for as long as it runs.
 class RunningDialog {
  public:
-  explicit RunningDialog(DialogModel& dialog) : m_dialog(dialog) {
-    Running().push_back(&dialog);
-  }
+  explicit RunningDialog(DialogModel& dialog) : m_dialog(dialog) { Running().push_back(&dialog); }
   ~RunningDialog() {
     auto& running = Running();
     running.erase(std::remove(running.begin(), running.end(), &m_dialog), running.end());

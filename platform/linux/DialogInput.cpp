@@ -6,7 +6,7 @@
 namespace platform {
 namespace {
 
-constexpr WORD kButtonClicked = 0;   // BN_CLICKED
+constexpr WORD kButtonClicked = 0;     // BN_CLICKED
 constexpr WORD kEditChanged = 0x0300;  // EN_CHANGE
 
 void Command(DialogModel& dialog, int id, WORD code, HWND control) {

@@ -16,10 +16,10 @@ namespace platform {
 struct DialogControlState {
   const DialogControl* control = nullptr;  // its row in the template
   HWND handle = nullptr;
-  std::string text;                 // edit text, static text, button label
-  std::vector<std::string> items;   // combo box
-  int selection = -1;               // combo box: -1 when nothing is selected
-  int check = BST_UNCHECKED;        // check box
+  std::string text;                // edit text, static text, button label
+  std::vector<std::string> items;  // combo box
+  int selection = -1;              // combo box: -1 when nothing is selected
+  int check = BST_UNCHECKED;       // check box
 };
 
 struct DialogModel {

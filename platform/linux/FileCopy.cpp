@@ -121,8 +121,8 @@ bool TakeAttributes(int fd, const struct stat& source) {
 // existing entry; a file system without the no-replace rename gets a hard
 // link, which refuses an existing name just the same.
 bool InstallNew(TemporaryFile& temporary, const std::string& target) {
-  if (::renameat2(AT_FDCWD, temporary.Path().c_str(), AT_FDCWD, target.c_str(),
-                  RENAME_NOREPLACE) == 0) {
+  if (::renameat2(AT_FDCWD, temporary.Path().c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+      0) {
     temporary.Renamed();
     return true;
   }

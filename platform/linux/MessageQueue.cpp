@@ -38,8 +38,7 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax,
-                         UINT remove) {
+BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UINT remove) {
   if (platform::Backend* backend = platform::CurrentBackend()) backend->PumpEvents();
   auto& queue = Queue();
   for (auto it = queue.begin(); it != queue.end(); ++it) {

@@ -137,8 +137,10 @@ LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LP
   if (dataSize == nullptr) return ERROR_SUCCESS;
   const DWORD size = static_cast<DWORD>(stored.size());
   if (data != nullptr) {
-    if (*dataSize < size) status = ERROR_MORE_DATA;
-    else if (size != 0) std::memcpy(data, stored.data(), size);
+    if (*dataSize < size)
+      status = ERROR_MORE_DATA;
+    else if (size != 0)
+      std::memcpy(data, stored.data(), size);
   }
   *dataSize = size;
   return status;

@@ -100,8 +100,8 @@ class Statement {
   }
   Statement& Bind(int index, const std::string& text) {
     if (Ok()) {
-      m_code = sqlite3_bind_text(m_statement, index, text.data(),
-                                 static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      m_code = sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                                 SQLITE_TRANSIENT);
     }
     return *this;
   }
@@ -285,8 +285,8 @@ LSTATUS RegistryStore::Open(Database** database) {
       return ERROR_ACCESS_DENIED;
     }
     sqlite3* db = nullptr;
-    const int code = sqlite3_open_v2(m_file.c_str(), &db,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int code =
+        sqlite3_open_v2(m_file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
       const int systemError = OpenError(m_file, db != nullptr ? sqlite3_system_errno(db) : 0);
       std::string reason = sqlite3_errstr(code);
@@ -359,8 +359,9 @@ LSTATUS RegistryStore::WriteValue(const KeyAddress& key, const std::string& name
   if (transaction.BeginCode() != SQLITE_OK) return database->Fail(transaction.BeginCode(), true);
   if (key.path.empty()) {
     // A root's own values hang on a row made the first time one is written.
-    Statement insert(db, "INSERT INTO registry_keys (root, path) VALUES (?1, '') "
-                         "ON CONFLICT DO NOTHING");
+    Statement insert(db,
+                     "INSERT INTO registry_keys (root, path) VALUES (?1, '') "
+                     "ON CONFLICT DO NOTHING");
     insert.Bind(1, RootValue(key.root)).Step();
     if (!insert.Ok()) return database->Fail(insert.Code(), true);
   }

@@ -48,8 +48,8 @@ class RegistryStore {
   LSTATUS ReadValue(const KeyAddress& key, const std::string& name, DWORD* type,
                     std::vector<BYTE>* data);
   // Adds or replaces the value; ERROR_FILE_NOT_FOUND when the key does not exist.
-  LSTATUS WriteValue(const KeyAddress& key, const std::string& name, DWORD type,
-                     const BYTE* data, DWORD size);
+  LSTATUS WriteValue(const KeyAddress& key, const std::string& name, DWORD type, const BYTE* data,
+                     DWORD size);
 
  private:
   class Database;

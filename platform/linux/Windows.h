@@ -14,11 +14,11 @@ struct WindowRecord {
   std::string className;
   std::string title;
   DWORD style = 0;
-  RECT rect{};              // screen coordinates
-  HWND parent = nullptr;    // as passed to CreateWindowExA
+  RECT rect{};                 // screen coordinates
+  HWND parent = nullptr;       // as passed to CreateWindowExA
   uintptr_t parentNative = 0;  // native id of a foreign parent, 0 when none
   bool visible = false;
-  uintptr_t native = 0;     // the backend's id for this window
+  uintptr_t native = 0;  // the backend's id for this window
 };
 
 // The record of one of our windows, or null for any other handle.

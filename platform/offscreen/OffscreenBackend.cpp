@@ -68,9 +68,9 @@ class OffscreenBackend final : public Backend {
       unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
       for (int x = 0; x < columns; ++x) {
         const uint32_t colour = screen.At(x, y);
-        row[3 * x + 0] = static_cast<unsigned char>(colour);          // blue
-        row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);     // green
-        row[3 * x + 2] = static_cast<unsigned char>(colour >> 16);    // red
+        row[3 * x + 0] = static_cast<unsigned char>(colour);        // blue
+        row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);   // green
+        row[3 * x + 2] = static_cast<unsigned char>(colour >> 16);  // red
       }
     }
   }
@@ -302,8 +302,8 @@ void MovePointer(int x, int y) {
   backend.pointer = {x, y};
   WindowRecord* window = TopmostWindowAt(x, y);
   if (window == nullptr) return;
-  const LPARAM coordinates = static_cast<LPARAM>(
-      MAKEWPARAM(x - window->rect.left, y - window->rect.top));
+  const LPARAM coordinates =
+      static_cast<LPARAM>(MAKEWPARAM(x - window->rect.left, y - window->rect.top));
   PostTo(window, WM_MOUSEMOVE, 0, coordinates);
 }
 

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-bool OpenPresentSurface(int /*index*/, const unsigned char* /*bits*/, int /*width*/,
-                        int /*height*/, PresentSurface* /*surface*/) {
+bool OpenPresentSurface(int /*index*/, const unsigned char* /*bits*/, int /*width*/, int /*height*/,
+                        PresentSurface* /*surface*/) {
   return false;
 }
 

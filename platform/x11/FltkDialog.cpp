@@ -134,7 +134,8 @@ class FltkDialog {
     const int x = PixelsX(control.x);
     const int y = PixelsY(control.y);
     const int w = PixelsX(control.width);
-    const int h = PixelsY(control.kind == ControlKind::ComboBox ? kComboHeightUnits : control.height);
+    const int h =
+        PixelsY(control.kind == ControlKind::ComboBox ? kComboHeightUnits : control.height);
     Fl_Widget* widget = nullptr;
     switch (control.kind) {
       case ControlKind::DefaultPushButton:

@@ -48,8 +48,9 @@ bool IsSupportedScreen(Display* display) {
   const int screen = DefaultScreen(display);
   Visual* visual = DefaultVisual(display, screen);
   if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
-  XImage* probe = XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)),
-                               ZPixmap, 0, nullptr, 1, 1, 32, 0);
+  XImage* probe =
+      XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
+                   0, nullptr, 1, 1, 32, 0);
   if (probe == nullptr) return false;
   const bool supported = PixelFormat::Supports(probe->bits_per_pixel);
   XDestroyImage(probe);

@@ -85,7 +85,7 @@ class X11Backend final : public Backend {
   std::vector<Window> windows_;  // every native window we made
   Window popup_ = 0;             // the shown full-screen window, if any
   RECT popupRect_{};
-  Window grabWindow_ = 0;        // waiting for or holding the grabs
+  Window grabWindow_ = 0;  // waiting for or holding the grabs
   bool keyboardGrabbed_ = false;
   bool pointerGrabbed_ = false;
   Clock::time_point nextGrabTry_{};

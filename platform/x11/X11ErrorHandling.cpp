@@ -18,8 +18,7 @@ ErrorTrap* g_innermostTrap = nullptr;
 void ReportProtocolError(Display* display, const XErrorEvent& error) {
   char text[256] = "";
   XGetErrorText(display, error.error_code, text, sizeof text);
-  std::fprintf(stderr,
-               "vitrascope: X error: %s (request %d.%d, resource 0x%lx); going on\n", text,
+  std::fprintf(stderr, "vitrascope: X error: %s (request %d.%d, resource 0x%lx); going on\n", text,
                error.request_code, error.minor_code, error.resourceid);
 }
 

@@ -91,9 +91,8 @@ void X11Backend::HandleEvent(const XEvent& event) {
       }
       break;
     case ClientMessage:
-      if (event.xclient.format == 32 &&
-          static_cast<Atom>(event.xclient.data.l[0]) ==
-              XInternAtom(display_, "WM_DELETE_WINDOW", True)) {
+      if (event.xclient.format == 32 && static_cast<Atom>(event.xclient.data.l[0]) ==
+                                            XInternAtom(display_, "WM_DELETE_WINDOW", True)) {
         PostMessageA(record->handle, WM_CLOSE, 0, 0);
       }
       break;

@@ -108,8 +108,8 @@ bool PixelFormat::Supports(int bitsPerPixel) {
 }
 
 bool PixelFormat::IsPaddedBgr(const PixelRows& image) const {
-  return image.bitsPerPixel == 32 && !image.mostSignificantFirst &&
-         red_.mask == 0xFF0000u && green_.mask == 0xFF00u && blue_.mask == 0xFFu;
+  return image.bitsPerPixel == 32 && !image.mostSignificantFirst && red_.mask == 0xFF0000u &&
+         green_.mask == 0xFF00u && blue_.mask == 0xFFu;
 }
 
 bool PixelFormat::IsNativeBgrWord(const PixelRows& image) const {
@@ -133,15 +133,23 @@ void PixelFormat::ImageToPicture(const PixelRows& image, int columns, int rows, 
     return;
   }
   switch (image.bitsPerPixel * (image.mostSignificantFirst ? -1 : 1)) {
-    case 32: return ReadRows<4, false>(image, columns, rows, bits, width, height);
-    case -32: return ReadRows<4, true>(image, columns, rows, bits, width, height);
-    case 24: return ReadRows<3, false>(image, columns, rows, bits, width, height);
-    case -24: return ReadRows<3, true>(image, columns, rows, bits, width, height);
-    case 16: return ReadRows<2, false>(image, columns, rows, bits, width, height);
-    case -16: return ReadRows<2, true>(image, columns, rows, bits, width, height);
+    case 32:
+      return ReadRows<4, false>(image, columns, rows, bits, width, height);
+    case -32:
+      return ReadRows<4, true>(image, columns, rows, bits, width, height);
+    case 24:
+      return ReadRows<3, false>(image, columns, rows, bits, width, height);
+    case -24:
+      return ReadRows<3, true>(image, columns, rows, bits, width, height);
+    case 16:
+      return ReadRows<2, false>(image, columns, rows, bits, width, height);
+    case -16:
+      return ReadRows<2, true>(image, columns, rows, bits, width, height);
     case 8:
-    case -8: return ReadRows<1, false>(image, columns, rows, bits, width, height);
-    default: return;
+    case -8:
+      return ReadRows<1, false>(image, columns, rows, bits, width, height);
+    default:
+      return;
   }
 }
 
@@ -156,15 +164,23 @@ void PixelFormat::PictureToImage(const unsigned char* bits, int width, int heigh
     return;
   }
   switch (image.bitsPerPixel * (image.mostSignificantFirst ? -1 : 1)) {
-    case 32: return WriteRows<4, false>(bits, width, height, columns, rows, image);
-    case -32: return WriteRows<4, true>(bits, width, height, columns, rows, image);
-    case 24: return WriteRows<3, false>(bits, width, height, columns, rows, image);
-    case -24: return WriteRows<3, true>(bits, width, height, columns, rows, image);
-    case 16: return WriteRows<2, false>(bits, width, height, columns, rows, image);
-    case -16: return WriteRows<2, true>(bits, width, height, columns, rows, image);
+    case 32:
+      return WriteRows<4, false>(bits, width, height, columns, rows, image);
+    case -32:
+      return WriteRows<4, true>(bits, width, height, columns, rows, image);
+    case 24:
+      return WriteRows<3, false>(bits, width, height, columns, rows, image);
+    case -24:
+      return WriteRows<3, true>(bits, width, height, columns, rows, image);
+    case 16:
+      return WriteRows<2, false>(bits, width, height, columns, rows, image);
+    case -16:
+      return WriteRows<2, true>(bits, width, height, columns, rows, image);
     case 8:
-    case -8: return WriteRows<1, false>(bits, width, height, columns, rows, image);
-    default: return;
+    case -8:
+      return WriteRows<1, false>(bits, width, height, columns, rows, image);
+    default:
+      return;
   }
 }
 
@@ -184,8 +200,8 @@ void PixelFormat::ReadRows(const PixelRows& image, int columns, int rows, unsign
 }
 
 template <int kBytes, bool kMostSignificantFirst>
-void PixelFormat::WriteRows(const unsigned char* bits, int width, int height, int columns,
-                            int rows, const PixelRows& image) const {
+void PixelFormat::WriteRows(const unsigned char* bits, int width, int height, int columns, int rows,
+                            const PixelRows& image) const {
   for (int y = 0; y < rows; ++y) {
     const unsigned char* in = PictureRow(bits, width, height, y);
     unsigned char* out = image.data + static_cast<size_t>(y) * image.bytesPerLine;

@@ -28,8 +28,8 @@ class PixelFormat {
 
   // Copies the top-left columns x rows pixels of `image` into the picture
   // `bits` (width x height pixels; rows bottom-up).
-  void ImageToPicture(const PixelRows& image, int columns, int rows, unsigned char* bits,
-                      int width, int height) const;
+  void ImageToPicture(const PixelRows& image, int columns, int rows, unsigned char* bits, int width,
+                      int height) const;
   // Copies the top-left columns x rows pixels of the picture into `image`;
   // bits within the depth that no channel uses (alpha) are set.
   void PictureToImage(const unsigned char* bits, int width, int height, int columns, int rows,
@@ -45,7 +45,7 @@ class PixelFormat {
  private:
   struct Channel {
     uint32_t mask = 0;
-    int shift = 0;                         // pixel >> shift & lookupMask indexes toByte
+    int shift = 0;  // pixel >> shift & lookupMask indexes toByte
     uint32_t lookupMask = 0;
     std::vector<uint8_t> toByte;           // channel value -> 0 ... 255
     std::array<uint32_t, 256> fromByte{};  // 0 ... 255 -> the channel's bits in place

@@ -155,8 +155,7 @@ XImage* ScreenTransfer::Image(Slot& slot, int screenWidth, int screenHeight) {
   return slot.client.get();
 }
 
-void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns,
-                              int rows) {
+void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows) {
   if (IsShared(image)) {
     XShmPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
                  static_cast<unsigned>(rows), False);
@@ -250,8 +249,8 @@ bool ScreenTransfer::LendSurface(int index, int screenWidth, int screenHeight,
                                  const unsigned char* bits, int width, int height,
                                  platform::PresentSurface* surface) {
   WaitForPresent();
-  if (index < 0 || index >= kPresentSurfaces || width <= 0 || height <= 0 ||
-      width > screenWidth || height > screenHeight) {
+  if (index < 0 || index >= kPresentSurfaces || width <= 0 || height <= 0 || width > screenWidth ||
+      height > screenHeight) {
     return false;
   }
   XImage* image = Image(slots_[index], screenWidth, screenHeight);

@@ -47,8 +47,8 @@ class ScreenTransfer {
   // Present would, without waiting for the server. False, with nothing
   // drawn, when the screen's size changed since; the image stays as it is
   // until it is returned.
-  bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
-                      int screenHeight, int width, int height);
+  bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth, int screenHeight,
+                      int width, int height);
   // Returns once the server has read what was sent to it.
   void WaitForPresent();
   void ReturnSurface(int index);

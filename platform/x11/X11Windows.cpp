@@ -28,8 +28,8 @@
 namespace platform::x11 {
 namespace {
 
-constexpr long kInputEvents = PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                              ButtonPressMask | ButtonReleaseMask;
+constexpr long kInputEvents =
+    PointerMotionMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask;
 constexpr unsigned kPointerGrabEvents = PointerMotionMask | ButtonPressMask | ButtonReleaseMask;
 constexpr auto kGrabRetry = std::chrono::milliseconds(100);
 constexpr auto kRaisePause = std::chrono::milliseconds(500);
@@ -82,8 +82,8 @@ Window X11Backend::CreatePopup(const WindowRecord& window) {
   // A compositor should leave a full-screen picture alone.
   const long bypass = 1;
   XChangeProperty(display_, native, XInternAtom(display_, "_NET_WM_BYPASS_COMPOSITOR", False),
-                  XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(&bypass), 1);
+                  XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&bypass),
+                  1);
   return native;
 }
 
@@ -105,8 +105,8 @@ Window X11Backend::CreateChild(const WindowRecord& window) {
   ErrorTrap trap(display_);
   // Input only: the child must never paint over what the preview draws.
   Window native = XCreateWindow(display_, parent, rect.left - origin.left, rect.top - origin.top,
-                                Extent(rect.left, rect.right), Extent(rect.top, rect.bottom), 0,
-                                0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+                                Extent(rect.left, rect.right), Extent(rect.top, rect.bottom), 0, 0,
+                                InputOnly, CopyFromParent, CWEventMask, &attributes);
   if (trap.Failed()) return 0;
   NameWindow(display_, native, window);
   return native;
@@ -117,10 +117,9 @@ Window X11Backend::CreateTopLevel(const WindowRecord& window) {
   attributes.background_pixmap = None;  // the picture drawn onto the screen stays
   attributes.event_mask = kInputEvents;
   const RECT& rect = window.rect;
-  Window native = XCreateWindow(display_, root_, rect.left, rect.top,
-                                Extent(rect.left, rect.right), Extent(rect.top, rect.bottom), 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWBackPixmap | CWEventMask, &attributes);
+  Window native = XCreateWindow(display_, root_, rect.left, rect.top, Extent(rect.left, rect.right),
+                                Extent(rect.top, rect.bottom), 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
   NameWindow(display_, native, window);
   XSizeHints hints{};
   hints.flags = USPosition | USSize;

@@ -16,7 +16,8 @@ struct TransferPath {
   bool sharedMemory;
 };
 
-class X11ScreenTransferTest : public SaverOnX, public ::testing::WithParamInterface<TransferPath> {};
+class X11ScreenTransferTest : public SaverOnX,
+                              public ::testing::WithParamInterface<TransferPath> {};
 
 TEST_P(X11ScreenTransferTest, PresentsTheCapturedPicturePixelForPixel) {
   Settings settings;
@@ -34,8 +35,8 @@ TEST_P(X11ScreenTransferTest, PresentsTheCapturedPicturePixelForPixel) {
   ASSERT_FALSE(WaitForSaverWindow().empty()) << saver->Stderr();
   // Covered by another picture, the screen shows the captured one again only
   // through the saver's own frames.
-  e2e::PictureWindow intruder(empty.width / 4, empty.height / 4, empty.width / 2,
-                              empty.height / 2, 5);
+  e2e::PictureWindow intruder(empty.width / 4, empty.height / 4, empty.width / 2, empty.height / 2,
+                              5);
   ASSERT_TRUE(intruder.Ready());
   EXPECT_TRUE(e2e::WaitForScreen(before, Milliseconds(5000)))
       << e2e::TakeScreenshot().DifferingPixels(before) << " pixels differ";

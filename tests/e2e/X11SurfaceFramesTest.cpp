@@ -28,7 +28,8 @@ std::vector<uint8_t> RgbOf(const CMyScreenImage& image) {
   std::vector<uint8_t> rgb;
   const unsigned char* bits = image.Bits();
   for (int y = 0; y < image.PictureHeight(); ++y) {
-    const unsigned char* row = bits + static_cast<size_t>(image.PictureHeight() - 1 - y) * image.Stride();
+    const unsigned char* row =
+        bits + static_cast<size_t>(image.PictureHeight() - 1 - y) * image.Stride();
     for (int x = 0; x < image.PictureWidth(); ++x) {
       rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
     }

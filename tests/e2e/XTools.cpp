@@ -46,7 +46,8 @@ long Screenshot::DifferingPixels(const Screenshot& other) const {
   }
   long differing = 0;
   for (size_t i = 0; i < rgb.size(); i += 3) {
-    if (rgb[i] != other.rgb[i] || rgb[i + 1] != other.rgb[i + 1] || rgb[i + 2] != other.rgb[i + 2]) {
+    if (rgb[i] != other.rgb[i] || rgb[i + 1] != other.rgb[i + 1] ||
+        rgb[i + 2] != other.rgb[i + 2]) {
       ++differing;
     }
   }
@@ -60,8 +61,7 @@ Screenshot TakeScreenshot() {
 }
 
 bool WaitForScreen(const Screenshot& expected, Milliseconds timeout) {
-  return WaitUntil([&expected] { return TakeScreenshot() == expected; }, timeout,
-                   Milliseconds(50));
+  return WaitUntil([&expected] { return TakeScreenshot() == expected; }, timeout, Milliseconds(50));
 }
 
 void MovePointer(int x, int y) {

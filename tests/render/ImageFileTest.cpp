@@ -83,7 +83,8 @@ Bytes MakePng(uint32_t width, uint32_t height, int depth, int colourType,
   Bytes header;
   PutBigEndian(header, width);
   PutBigEndian(header, height);
-  header.insert(header.end(), {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0, 0});
+  header.insert(header.end(),
+                {static_cast<uint8_t>(depth), static_cast<uint8_t>(colourType), 0, 0, 0});
   PutChunk(out, "IHDR", header);
   if (!palette.empty()) PutChunk(out, "PLTE", palette);
   Bytes raw;
@@ -128,16 +129,21 @@ TEST(ImageFileTest, PngColourTypesAllBecomeRgb) {
       {"grey 8-bit", MakePng(2, 1, 8, 0, {{0x10, 0xF0}}), {0x101010, 0xF0F0F0}},
       {"grey 1-bit", MakePng(3, 1, 1, 0, {{0xA0}}), {0xFFFFFF, 0x000000, 0xFFFFFF}},
       {"grey and alpha", MakePng(1, 1, 8, 4, {{0x33, 0x00}}), {0x333333}},
-      {"rgba, alpha dropped", MakePng(2, 1, 8, 6, {{1, 2, 3, 0, 4, 5, 6, 255}}), {0x010203, 0x040506}},
-      {"palette", MakePng(2, 2, 8, 3, {{1, 0}, {0, 1}}, {9, 8, 7, 200, 100, 50}),
+      {"rgba, alpha dropped",
+       MakePng(2, 1, 8, 6, {{1, 2, 3, 0, 4, 5, 6, 255}}),
+       {0x010203, 0x040506}},
+      {"palette",
+       MakePng(2, 2, 8, 3, {{1, 0}, {0, 1}}, {9, 8, 7, 200, 100, 50}),
        {0xC86432, 0x090807, 0x090807, 0xC86432}},
-      {"rgb 16-bit keeps the high bytes", MakePng(1, 1, 16, 2, {{0xAB, 0x01, 0xCD, 0x02, 0xEF, 0x03}}),
+      {"rgb 16-bit keeps the high bytes",
+       MakePng(1, 1, 16, 2, {{0xAB, 0x01, 0xCD, 0x02, 0xEF, 0x03}}),
        {0xABCDEF}},
   };
   for (const auto& c : cases) {
     Picture decoded;
     std::string error;
-    ASSERT_TRUE(render::DecodePng(c.png.data(), c.png.size(), decoded, error)) << c.what << ": " << error;
+    ASSERT_TRUE(render::DecodePng(c.png.data(), c.png.size(), decoded, error))
+        << c.what << ": " << error;
     EXPECT_EQ(decoded.pixels, c.pixels) << c.what;
   }
 }
@@ -175,7 +181,8 @@ TEST(ImageFileTest, PngSurvivesEveryCorruptedByte) {
 }
 
 TEST(ImageFileTest, PngTooLargeIsRefusedBeforeDecoding) {
-  for (auto [width, height] : {std::pair{16385u, 1u}, std::pair{1u, 20000u}, std::pair{9000u, 9000u}}) {
+  for (auto [width, height] :
+       {std::pair{16385u, 1u}, std::pair{1u, 20000u}, std::pair{9000u, 9000u}}) {
     const Bytes png = MakePng(width, height, 8, 0, {{0}});
     Picture decoded;
     std::string error;
@@ -201,16 +208,19 @@ TEST(ImageFileTest, PpmRoundTripAndHeaderForms) {
     std::string data;
     std::vector<uint32_t> pixels;
   } cases[] = {
-      {"comments and odd spacing", "P6 # made by hand\n2\t1 #w h\n255\r\x01\x02\x03\x04\x05\x06",
+      {"comments and odd spacing",
+       "P6 # made by hand\n2\t1 #w h\n255\r\x01\x02\x03\x04\x05\x06",
        {0x010203, 0x040506}},
       {"maxval 15 scales", std::string("P6 1 1 15\n\x0F\x00\x08", 13), {0xFF0088}},
-      {"maxval 65535, two bytes a sample", std::string("P6 1 1 65535\n\xAB\xCD\x00\x00\xFF\xFF", 19),
+      {"maxval 65535, two bytes a sample",
+       std::string("P6 1 1 65535\n\xAB\xCD\x00\x00\xFF\xFF", 19),
        {0xAB00FF}},
       {"trailing bytes ignored", "P6 1 1 255\nabcdef", {0x616263}},
   };
   for (const auto& c : cases) {
     const Bytes data = AsBytes(c.data);
-    ASSERT_TRUE(render::DecodePpm(data.data(), data.size(), decoded, error)) << c.what << ": " << error;
+    ASSERT_TRUE(render::DecodePpm(data.data(), data.size(), decoded, error))
+        << c.what << ": " << error;
     EXPECT_EQ(decoded.pixels, c.pixels) << c.what;
   }
 }

@@ -57,7 +57,8 @@ Picture TestPicture(int width = 37, int height = 23) {
   picture.width = width;
   picture.height = height;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) picture.pixels.push_back(platform::offscreen::PatternPixel(x, y));
+    for (int x = 0; x < width; ++x)
+      picture.pixels.push_back(platform::offscreen::PatternPixel(x, y));
   }
   return picture;
 }
@@ -163,8 +164,9 @@ TEST_F(RenderToolTest, EveryEffectMeltsAsTheSaverLoopDoes) {
   for (int effect = 0; effect < 8; ++effect) {
     for (bool full : {false, true}) {
       SCOPED_TRACE("effect " + std::to_string(effect) + (full ? " full" : " plus"));
-      std::vector<std::string> args = {"--effect", std::to_string(effect), "--cycles", "150",
-                                       "--frames", "4", "in.ppm", "out.ppm"};
+      std::vector<std::string> args = {
+          "--effect", std::to_string(effect), "--cycles", "150", "--frames", "4", "in.ppm",
+          "out.ppm"};
       if (full) args.insert(args.begin(), "--full");
       const ToolResult result = RunTool(args);
       ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -230,7 +232,8 @@ TEST_F(RenderToolTest, SaveEveryWritesNumberedFrames) {
   Melt run;
   run.cycles = 30;
   run.frames = 4;
-  EXPECT_EQ(ReadPicture(Path("frames") / "frame-00004.png").pixels, MeltInProcess(input, run).pixels);
+  EXPECT_EQ(ReadPicture(Path("frames") / "frame-00004.png").pixels,
+            MeltInProcess(input, run).pixels);
   run.frames = 5;
   EXPECT_EQ(ReadPicture(Path("out.ppm")).pixels, MeltInProcess(input, run).pixels);
 }
@@ -253,8 +256,9 @@ TEST_F(RenderToolTest, BadInputEndsWithOneLineAndNoOutput) {
   std::ofstream(Path("huge.ppm"), std::ios::binary) << "P6 16385 2 255\n" << std::string(60, 'x');
   std::ofstream(Path("in.bmp")) << "BM";
   fs::create_directory(Path("folder.png"));
-  const std::vector<std::string> inputs = {"in.ppm", "in.png",  "text.png", "text.ppm", "cut.png",
-                                           "cut.ppm", "huge.ppm", "in.bmp",  "folder.png"};
+  const std::vector<std::string> inputs = {"in.ppm",   "in.png",  "text.png",
+                                           "text.ppm", "cut.png", "cut.ppm",
+                                           "huge.ppm", "in.bmp",  "folder.png"};
 
   const struct {
     std::vector<std::string> args;

@@ -24,8 +24,9 @@ bool ReadPpm(const char* path, Picture& picture) {
   FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   int maxValue = 0;
-  const bool header = std::fscanf(file, "P6 %d %d %d", &picture.width, &picture.height, &maxValue) == 3 &&
-                      maxValue == 255 && std::fgetc(file) != EOF;
+  const bool header =
+      std::fscanf(file, "P6 %d %d %d", &picture.width, &picture.height, &maxValue) == 3 &&
+      maxValue == 255 && std::fgetc(file) != EOF;
   if (!header) {
     std::fclose(file);
     return false;
@@ -38,7 +39,8 @@ bool ReadPpm(const char* path, Picture& picture) {
       std::fclose(file);
       return false;
     }
-    unsigned char* target = &picture.bottomUpBgr[static_cast<size_t>(picture.height - 1 - y) * stride];
+    unsigned char* target =
+        &picture.bottomUpBgr[static_cast<size_t>(picture.height - 1 - y) * stride];
     for (int x = 0; x < picture.width; ++x) {
       target[3 * x] = row[3 * x + 2];
       target[3 * x + 1] = row[3 * x + 1];
@@ -89,7 +91,8 @@ LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 int main(int argc, char** argv) {
   if (argc < 2 || !ReadPpm(argv[1], g_picture)) {
-    std::fprintf(stderr, "usage: %s picture.ppm [seconds] (binary PPM, maximum value 255)\n", argv[0]);
+    std::fprintf(stderr, "usage: %s picture.ppm [seconds] (binary PPM, maximum value 255)\n",
+                 argv[0]);
     return 2;
   }
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 300;
@@ -98,9 +101,9 @@ int main(int argc, char** argv) {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "VitrascopeDesktopPicture";
   RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Desktop picture", WS_POPUP | WS_VISIBLE,
-                                0, 0, g_picture.width, g_picture.height, nullptr, nullptr,
-                                windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Desktop picture",
+                                WS_POPUP | WS_VISIBLE, 0, 0, g_picture.width, g_picture.height,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
   if (!window) return 1;
   SetTimer(window, 1, static_cast<UINT>(seconds) * 1000u, nullptr);
   MSG message;

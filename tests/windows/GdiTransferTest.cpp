@@ -133,8 +133,9 @@ TEST_F(GdiTransferTest, CaptureIntoASmallerPictureStaysInItsBuffer) {
   Picture captured(screenWidth - 37, screenHeight - 11);
   ASSERT_NE(captured.stride, 3 * captured.width);
   platform::CaptureScreen(captured.bytes.data(), captured.width, captured.height);
-  for (const POINT point : {POINT{0, 0}, POINT{captured.width - 1, 0}, POINT{0, captured.height - 1},
-                            POINT{captured.width - 1, captured.height - 1}, POINT{200, 99}}) {
+  for (const POINT point :
+       {POINT{0, 0}, POINT{captured.width - 1, 0}, POINT{0, captured.height - 1},
+        POINT{captured.width - 1, captured.height - 1}, POINT{200, 99}}) {
     EXPECT_EQ(captured.At(point.x, point.y), PatternAt(point.x, point.y))
         << "at " << point.x << "," << point.y;
   }
@@ -171,7 +172,8 @@ TEST_F(GdiTransferTest, ScreenImageHoldsTheDesktopAndPresentsItsChanges) {
   EXPECT_EQ(image.Height(), screenHeight);
   for (const POINT point : {POINT{0, 0}, POINT{17, 3}, POINT{screenWidth - 1, screenHeight - 1}}) {
     const Rgb expected = PatternAt(point.x, point.y);
-    EXPECT_EQ(image.ReadPixel(point.x, point.y), PackColour(expected.red, expected.green, expected.blue))
+    EXPECT_EQ(image.ReadPixel(point.x, point.y),
+              PackColour(expected.red, expected.green, expected.blue))
         << "at " << point.x << "," << point.y;
   }
   image.WritePixel(5, 7, PackColour(86, 52, 18));

@@ -34,15 +34,16 @@ TEST(LinkedResourcesTest, StringsMatchTheStringTable) {
 TEST(LinkedResourcesTest, IconsComeInTheClassIconSizes) {
   EXPECT_NE(LoadIconA(Module(), MAKEINTRESOURCEA(IDI_VITRASCOPE)), nullptr);
   EXPECT_NE(LoadIconA(Module(), MAKEINTRESOURCEA(IDI_SMALL)), nullptr);
-  for (const auto& [id, size] : {std::pair{IDI_VITRASCOPE, 32}, std::pair{IDI_VITRASCOPE, 16},
-                                 std::pair{IDI_SMALL, 16}}) {
+  for (const auto& [id, size] :
+       {std::pair{IDI_VITRASCOPE, 32}, std::pair{IDI_VITRASCOPE, 16}, std::pair{IDI_SMALL, 16}}) {
     HRSRC group = FindResourceA(Module(), MAKEINTRESOURCEA(id), RT_GROUP_ICON);
     ASSERT_NE(group, nullptr);
     auto* directory = static_cast<BYTE*>(LockResource(LoadResource(Module(), group)));
     const int icon = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
     HRSRC image = FindResourceA(Module(), MAKEINTRESOURCEA(icon), RT_ICON);
     ASSERT_NE(image, nullptr);
-    const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(Module(), image)));
+    const auto* header =
+        static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(Module(), image)));
     EXPECT_EQ(header->biWidth, size) << "icon " << id;
     EXPECT_EQ(header->biHeight, 2 * size) << "icon " << id;
   }
@@ -83,11 +84,16 @@ class TemplateReader {
 
 std::string ClassOfOrdinal(WORD ordinal) {
   switch (ordinal) {
-    case 0x80: return "Button";
-    case 0x81: return "Edit";
-    case 0x82: return "Static";
-    case 0x85: return "ComboBox";
-    default: return "#" + std::to_string(ordinal);
+    case 0x80:
+      return "Button";
+    case 0x81:
+      return "Edit";
+    case 0x82:
+      return "Static";
+    case 0x85:
+      return "ComboBox";
+    default:
+      return "#" + std::to_string(ordinal);
   }
 }
 
@@ -100,7 +106,8 @@ TEST(LinkedResourcesTest, DialogMatchesTheDialogTable) {
   TemplateReader reader(base);
 
   EXPECT_EQ(reader.Take<DWORD>(), WS_CAPTION | DS_MODALFRAME | DS_CENTERMOUSE | DS_SETFONT);
-  EXPECT_EQ(table->style, static_cast<uint32_t>(WS_CAPTION | DS_MODALFRAME | DS_CENTERMOUSE | DS_SETFONT));
+  EXPECT_EQ(table->style,
+            static_cast<uint32_t>(WS_CAPTION | DS_MODALFRAME | DS_CENTERMOUSE | DS_SETFONT));
   EXPECT_EQ(reader.Take<DWORD>(), 0u);  // extended style
   const WORD controls = reader.Take<WORD>();
   ASSERT_EQ(controls, table->controlCount);
@@ -147,9 +154,10 @@ TEST(LinkedResourcesTest, SystemCreatesTheDialogFromTheResource) {
   GetWindowTextA(dialog, text, sizeof(text));
   EXPECT_STREQ(text, "Configurations");
   EXPECT_EQ(GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU, 0);
-  for (const auto& [id, className] : {std::pair{IDOK, "Button"}, std::pair{IDCANCEL, "Button"},
-                                      std::pair{IDC_EFFECT, "ComboBox"}, std::pair{IDC_THRESHOLD, "Edit"},
-                                      std::pair{IDC_CYCLES, "Edit"}, std::pair{IDC_ISFULL, "Button"}}) {
+  for (const auto& [id, className] :
+       {std::pair{IDOK, "Button"}, std::pair{IDCANCEL, "Button"}, std::pair{IDC_EFFECT, "ComboBox"},
+        std::pair{IDC_THRESHOLD, "Edit"}, std::pair{IDC_CYCLES, "Edit"},
+        std::pair{IDC_ISFULL, "Button"}}) {
     HWND control = GetDlgItem(dialog, id);
     ASSERT_NE(control, nullptr) << "control " << id;
     char actual[64] = {};

@@ -36,9 +36,11 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
   char text[1024] = {};
   SendMessageA(child, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text));
   const LONG style = GetWindowLongA(child, GWL_STYLE);
-  const bool checkBox = lstrcmpiA(className, "Button") == 0 && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+  const bool checkBox =
+      lstrcmpiA(className, "Button") == 0 && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
   const char* check = "-";
-  if (checkBox) check = SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "unchecked";
+  if (checkBox)
+    check = SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "unchecked";
   char id[16];
   std::snprintf(id, sizeof(id), "%d", static_cast<int>(static_cast<short>(GetDlgCtrlID(child))));
   PrintLine(id, className, check, text);

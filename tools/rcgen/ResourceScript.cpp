@@ -35,8 +35,7 @@ void WriteControl(std::ostream& out, const DialogControl& control) {
   const uint32_t style = WS_CHILD | WS_VISIBLE | ControlBaseStyle(control.kind) | control.style;
   out << "  CONTROL " << QuoteResourceText(control.text) << ", " << control.id << ", "
       << QuoteResourceText(ControlClassName(control.kind)) << ", " << Hex(style) << ", "
-      << control.x << ", " << control.y << ", " << control.width << ", " << control.height
-      << "\n";
+      << control.x << ", " << control.y << ", " << control.width << ", " << control.height << "\n";
 }
 
 void WriteDialog(std::ostream& out, const DialogTemplate& dialog) {

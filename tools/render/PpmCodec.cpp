@@ -119,8 +119,8 @@ bool DecodePpm(const uint8_t* data, size_t size, Picture& picture, std::string& 
 
 void EncodePpm(const Picture& picture, std::vector<uint8_t>& out) {
   char header[64];
-  const int length = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", picture.width,
-                                   picture.height);
+  const int length =
+      std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", picture.width, picture.height);
   out.assign(header, header + length);
   out.reserve(out.size() + picture.pixels.size() * 3);
   for (uint32_t pixel : picture.pixels) {

@@ -32,8 +32,8 @@ bool PrepareFrameDir(const std::string& dir, std::string& error) {
   std::error_code code;
   std::filesystem::create_directories(dir, code);
   if (code || !std::filesystem::is_directory(dir, code)) {
-    error = "cannot use " + dir + " for frames: " +
-            (code ? code.message() : std::string("not a folder"));
+    error = "cannot use " + dir +
+            " for frames: " + (code ? code.message() : std::string("not a folder"));
     return false;
   }
   return true;

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
       if (!ParseSize(argv[++i], width, height)) {
-        std::fprintf(stderr, "vitrascope-sample: --size wants WxH, each 1...%d\n", render::kMaxSide);
+        std::fprintf(stderr, "vitrascope-sample: --size wants WxH, each 1...%d\n",
+                     render::kMaxSide);
         return 2;
       }
     } else if (output == nullptr && argv[i][0] != '-') {

@@ -11,7 +11,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-
 namespace platform::x11::bench {
 
 struct BareShmScreen::Connection {
@@ -83,9 +82,8 @@ int BareShmScreen::Height() const { return connection_->image->height; }
 
 void BareShmScreen::Put() {
   Connection& c = *connection_;
-  XShmPutImage(c.display, c.root, c.gc, c.image, 0, 0, 0, 0,
-               static_cast<unsigned>(c.image->width), static_cast<unsigned>(c.image->height),
-               False);
+  XShmPutImage(c.display, c.root, c.gc, c.image, 0, 0, 0, 0, static_cast<unsigned>(c.image->width),
+               static_cast<unsigned>(c.image->height), False);
   XSync(c.display, False);
 }
 

@@ -40,7 +40,8 @@ XImage* MakePattern(Display* display, int screen, int width, int height, uint32_
   const int depth = DefaultDepth(display, screen);
   XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-  image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * height, 1));
+  image->data =
+      static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * height, 1));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint32_t v = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u;
@@ -64,10 +65,10 @@ int ShowPicture(int x, int y, int width, int height, uint32_t seed) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(display, screen);
   attributes.event_mask = ExposureMask;
-  Window window = XCreateWindow(display, RootWindow(display, screen), x, y,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
-                                CWBackPixel | CWEventMask, &attributes);
+  Window window =
+      XCreateWindow(display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, "vitrascope probe picture");
   XSizeHints hints{};
   hints.flags = USPosition | USSize;
@@ -101,8 +102,8 @@ int PrintScreenSaverState() {
   if (display == nullptr) return 1;
   XScreenSaverInfo* info = XScreenSaverAllocInfo();
   if (!XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) return 1;
-  const char* state = info->state == ScreenSaverOn    ? "on"
-                      : info->state == ScreenSaverOff ? "off"
+  const char* state = info->state == ScreenSaverOn      ? "on"
+                      : info->state == ScreenSaverOff   ? "off"
                       : info->state == ScreenSaverCycle ? "cycle"
                                                         : "disabled";
   std::printf("%s\n", state);
@@ -119,7 +120,8 @@ int PrintGrabs() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const Window root = DefaultRootWindow(display);
-  const int keyboard = XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  const int keyboard =
+      XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
   if (keyboard == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
   const int pointer = XGrabPointer(display, root, False, ButtonPressMask, GrabModeAsync,
                                    GrabModeAsync, None, None, CurrentTime);

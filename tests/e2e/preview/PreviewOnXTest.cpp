@@ -203,11 +203,11 @@ TEST_F(PreviewOnXTest, BadHostsGetAMessageAndNothingIsDrawn) {
   const e2e::Screenshot before = e2e::TakeScreenshot();
 
   const std::vector<std::vector<std::string>> requests = {
-      {"/p", gone},                     // names no window any more
-      {"/p", Decimal(hidden.Id())},     // not viewable
+      {"/p", gone},                  // names no window any more
+      {"/p", Decimal(hidden.Id())},  // not viewable
       {"/p", "0"},
       {"/p", "abc"},
-      {"/p:" + Decimal(host_->Id())},   // the handle in the wrong place
+      {"/p:" + Decimal(host_->Id())},  // the handle in the wrong place
       {"/p", Decimal(host_->Id()), "extra"},
   };
   for (const auto& request : requests) {
