@@ -16,7 +16,7 @@ if [ -d build/windows ]; then
   tests/windows/run-wine-tests.sh build/windows
 fi
 
-# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, and a
-# short run of each fuzzer (VITRASCOPE_FUZZ_SECONDS per target).
-scripts/test-sanitized.sh
+# A short run of each fuzzer (VITRASCOPE_FUZZ_SECONDS per target), then the
+# same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 fuzz/run "${VITRASCOPE_FUZZ_SECONDS:-10}"
+scripts/test-sanitized.sh
