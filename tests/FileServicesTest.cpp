@@ -16,12 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
-
 class FileServicesTest : public ::testing::Test {
  protected:
   fs::path Folder() const { return folders_.Root(); }
@@ -148,7 +142,8 @@ TEST_F(FileServicesTest, CopyReplacesAnExistingTargetAsAWhole) {
   ASSERT_TRUE(Copy(In("source"), In("target")));
   EXPECT_EQ(Text(In("target")), "new saver");
   EXPECT_EQ(Text(In("old")), "old saver, longer than the new");
-  EXPECT_EQ(Entries(Folder()), (std::set<std::string>{"current", "old", "source", "target"}));
+  EXPECT_EQ(InstallFolders::Entries(Folder()),
+            (std::set<std::string>{"current", "old", "source", "target"}));
 }
 
 TEST_F(FileServicesTest, CopyReplacesALinkInsteadOfWritingThroughIt) {
@@ -183,7 +178,7 @@ TEST_F(FileServicesTest, FailIfExistsRefusesAnyEntryAtTheTarget) {
   EXPECT_FALSE(Copy(In("source"), In("dangling"), TRUE));
   EXPECT_TRUE(fs::is_symlink(In("dangling")));
   EXPECT_FALSE(fs::exists(In("nowhere")));
-  EXPECT_EQ(Entries(Folder()),
+  EXPECT_EQ(InstallFolders::Entries(Folder()),
             (std::set<std::string>{"current", "dangling", "fresh", "source", "taken"}));
 }
 
@@ -211,12 +206,12 @@ TEST_F(FileServicesTest, FailedCopyLeavesNothingBehind) {
       {"target is a folder in use", In("source"), In("occupied")},
       {"target ends in a slash", In("source"), Folder().string() + "/"},
   };
-  const std::set<std::string> before = Entries(Folder());
+  const std::set<std::string> before = InstallFolders::Entries(Folder());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(Copy(c.source, c.target));
-    EXPECT_EQ(Entries(Folder()), before);
-    EXPECT_EQ(Entries(In("occupied")), std::set<std::string>{"by"});
+    EXPECT_EQ(InstallFolders::Entries(Folder()), before);
+    EXPECT_EQ(InstallFolders::Entries(In("occupied")), std::set<std::string>{"by"});
   }
   EXPECT_FALSE(CopyFileA(nullptr, In("target").c_str(), FALSE));
   EXPECT_FALSE(CopyFileA(In("source").c_str(), nullptr, FALSE));
@@ -235,7 +230,7 @@ TEST_F(FileServicesTest, UnwritableTargetFolderLeavesNothingBehind) {
     GTEST_SKIP() << "permission bits do not bind this user (root)";
   }
   EXPECT_FALSE(Copy(In("source"), In("locked/target")));
-  EXPECT_EQ(Entries(In("locked")), std::set<std::string>{"target"});
+  EXPECT_EQ(InstallFolders::Entries(In("locked")), std::set<std::string>{"target"});
   EXPECT_EQ(Text(In("locked/target")), "old saver");
   fs::permissions(In("locked"), fs::perms::owner_all);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/linux/FileServices.h"
@@ -43,6 +44,15 @@ class InstallFolders {
   void PutSaver(const std::string& content) const { Write(Current() / "vitrascope.scr", content); }
   // The installed copy, if there is one.
   std::optional<std::string> InstalledSaver() const { return Read(System() / "vitrascope.scr"); }
+
+  // The names in a folder, to see that nothing was left behind.
+  static std::set<std::string> Entries(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      names.insert(entry.path().filename());
+    }
+    return names;
+  }
 
   static void Write(const std::filesystem::path& file, const std::string& content) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

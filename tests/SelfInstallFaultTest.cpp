@@ -29,12 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
-
 class SelfInstallFault : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -90,8 +84,8 @@ TEST_F(SelfInstallFault, ATargetThatIsALinkIsReplacedNeverWrittenThrough) {
     EXPECT_FALSE(fs::is_symlink(Target()));
     EXPECT_EQ(folders_.InstalledSaver(), "the new saver");
     EXPECT_EQ(InstallFolders::Read(elsewhere / "precious"), "not the saver");
-    EXPECT_EQ(Entries(elsewhere), std::set<std::string>{"precious"});
-    EXPECT_EQ(Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
+    EXPECT_EQ(InstallFolders::Entries(elsewhere), std::set<std::string>{"precious"});
+    EXPECT_EQ(InstallFolders::Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
   }
 }
 
@@ -103,7 +97,7 @@ TEST_F(SelfInstallFault, ASystemDirectoryThatMayNotBeChangedKeepsTheOldCopy) {
     GTEST_SKIP() << "chattr +i does not work here (root needs it)";
   CopySaverIntoSystemDirectory();
   EXPECT_EQ(folders_.InstalledSaver(), "the old saver");
-  EXPECT_EQ(Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
+  EXPECT_EQ(InstallFolders::Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
 }
 
 TEST_F(SelfInstallFault, ATargetThatMayNotBeChangedStaysAndNothingIsLeftBeside) {
@@ -115,7 +109,7 @@ TEST_F(SelfInstallFault, ATargetThatMayNotBeChangedStaysAndNothingIsLeftBeside) 
   if (!MakeUnchangeable(Target())) GTEST_SKIP() << "chattr +i does not work here";
   CopySaverIntoSystemDirectory();
   EXPECT_EQ(folders_.InstalledSaver(), "the old saver");
-  EXPECT_EQ(Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
+  EXPECT_EQ(InstallFolders::Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
 }
 
 TEST_F(SelfInstallFault, AFullDiskLeavesNoPartialCopy) {
@@ -131,7 +125,7 @@ TEST_F(SelfInstallFault, AFullDiskLeavesNoPartialCopy) {
   });
   EXPECT_TRUE(end.Clean()) << end.Describe() << "\n" << end.err;
   EXPECT_EQ(folders_.InstalledSaver(), "the old saver");
-  EXPECT_EQ(Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
+  EXPECT_EQ(InstallFolders::Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
 }
 
 // The source changes at a random moment while it is copied; the copy must
@@ -177,7 +171,8 @@ TEST_F(SelfInstallFault, ASourceThatChangesOrVanishesDuringTheCopyLeavesNoPartia
       const bool whole = got == "the old saver" || got == original || got == replacement ||
                          got == std::string(1024 * 1024, 'o');
       EXPECT_TRUE(whole) << "a partial copy of " << got.size() << " bytes";
-      EXPECT_EQ(Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
+      EXPECT_EQ(InstallFolders::Entries(folders_.System()),
+                std::set<std::string>{"vitrascope.scr"});
       ++outcomes[got == "the old saver" ? "none" : got == original ? "whole" : "changed"];
       ++trials;
     }
