@@ -25,6 +25,7 @@ fail() {
   echo "config-dialog: $*" >&2
   exit 1
 }
+. "$(dirname "$0")/dialog.sh"
 
 # Pixels of the dialog's base units: 7 x 15 per 4 x 8 dialog units.
 px() { echo $(( ($1 * 7 + 2) / 4 )); }
@@ -34,14 +35,8 @@ py() { echo $(( ($1 * 15 + 4) / 8 )); }
 open_dialog() {
   "$binary" /c >"$work/run.log" 2>&1 &
   pid=$!
-  local window=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --name '^Configurations$' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no dialog appeared; log: $(cat "$work/run.log")"
-  sleep 0.3
+  local window
+  window="$(wait_for_dialog "$work/run.log")"
   eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 

@@ -29,20 +29,14 @@ fail() {
   echo "store-failures: $*" >&2
   exit 1
 }
+. "$(dirname "$0")/dialog.sh"
 
 # Runs `vitrascope /c` on the store $1; with "ok" as $2 the dialog is
 # confirmed with Return, otherwise cancelled with Escape.
 configure() {
   VITRASCOPE_REGISTRY="$1" "${as_user[@]}" "$binary" /c >"$work/out.log" 2>"$work/err.log" &
   pid=$!
-  local window=""
-  for _ in $(seq 100); do
-    window="$(xdotool search --name '^Configurations$' 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no dialog appeared; stderr: $(cat "$work/err.log")"
-  sleep 0.3
+  wait_for_dialog "$work/err.log" >/dev/null
   if [ "${2:-}" = ok ]; then xdotool key Return; else xdotool key Escape; fi
   local status=0
   wait "$pid" || status=$?
