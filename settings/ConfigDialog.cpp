@@ -96,3 +96,8 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return TRUE;
   }
 }
+
+void ShowSaveFailure(const std::string& failure, const char* caption) {
+  const std::string text = "The settings were not saved: " + failure;
+  MessageBoxA(nullptr, text.c_str(), caption, MB_OK);
+}

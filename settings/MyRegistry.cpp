@@ -48,7 +48,7 @@ const char* RootKeyName(HKEY root) {
 }
 
 CMyRegistry::CMyRegistry(int createMissing)
-    : m_root(nullptr), m_isOpen(0), m_createMissing(createMissing) {}
+    : m_root(nullptr), m_isOpen(0), m_createMissing(createMissing), m_lastStatus(ERROR_SUCCESS) {}
 
 CMyRegistry::~CMyRegistry() { m_subKey.Release(); }
 
@@ -76,12 +76,16 @@ int CMyRegistry::Open(const char* path) {
   m_isOpen = 0;
   if (!ParsePath(path)) return 0;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
+  const LSTATUS status = RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_READ, &key);
+  m_lastStatus = status;
+  if (status == ERROR_SUCCESS) {
     RegCloseKey(key);
     m_isOpen = 1;
     return 1;
   }
-  if (m_createMissing == 1) return CreatePath(path);
+  // Only a key that is not there is made: a store that is locked or cannot
+  // be read would fail (and wait) again for every level.
+  if (m_createMissing == 1 && status == ERROR_FILE_NOT_FOUND) return CreatePath(path);
   return 0;
 }
 
@@ -101,6 +105,7 @@ int CMyRegistry::CreatePath(const char* path) {
   }
   CMyRegistry last(0);
   const int result = last.CreateSubKey(parent.CStr(), work.CStr());
+  m_lastStatus = last.m_lastStatus;
   m_isOpen = result;
   return result;
 }
@@ -114,11 +119,13 @@ int CMyRegistry::CreateSubKey(const char* parentPath, const char* name) {
   }
   if (parent == nullptr) {
     if (!ParsePath(parentPath)) return 0;
-    if (RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_WRITE, &parent) != ERROR_SUCCESS) return 0;
+    m_lastStatus = RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_WRITE, &parent);
+    if (m_lastStatus != ERROR_SUCCESS) return 0;
     openedParent = true;
   }
   HKEY child = nullptr;
-  const bool created = RegCreateKeyA(parent, name, &child) == ERROR_SUCCESS;
+  m_lastStatus = RegCreateKeyA(parent, name, &child);
+  const bool created = m_lastStatus == ERROR_SUCCESS;
   if (created) RegCloseKey(child);
   if (openedParent) RegCloseKey(parent);
   if (!created) return 0;
@@ -129,21 +136,23 @@ int CMyRegistry::CreateSubKey(const char* parentPath, const char* name) {
 int CMyRegistry::ReadDword(const char* name, int32_t* value) {
   if (m_isOpen == 0) return 0;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 0;
+  m_lastStatus = RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_QUERY_VALUE, &key);
+  if (m_lastStatus != ERROR_SUCCESS) return 0;
   DWORD type = 0;
   DWORD size = sizeof(*value);
-  const LSTATUS status =
+  m_lastStatus =
       RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
   RegCloseKey(key);
-  return status == ERROR_SUCCESS ? 1 : 0;
+  return m_lastStatus == ERROR_SUCCESS ? 1 : 0;
 }
 
 int CMyRegistry::WriteDword(const char* name, int32_t value) {
   if (m_isOpen == 0) return 0;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return 0;
-  const LSTATUS status =
+  m_lastStatus = RegOpenKeyExA(m_root, m_subKey.Text(), 0, KEY_SET_VALUE, &key);
+  if (m_lastStatus != ERROR_SUCCESS) return 0;
+  m_lastStatus =
       RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
   RegCloseKey(key);
-  return status == ERROR_SUCCESS ? 1 : 0;
+  return m_lastStatus == ERROR_SUCCESS ? 1 : 0;
 }

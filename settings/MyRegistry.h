@@ -18,7 +18,8 @@ const char* RootKeyName(HKEY root);
 
 class CMyRegistry {
  public:
-  // createMissing 1: Open creates the key path when it does not exist.
+  // createMissing 1: Open creates the key path when it does not exist (and
+  // only then: not when the store fails otherwise).
   explicit CMyRegistry(int createMissing);
   ~CMyRegistry();
 
@@ -39,6 +40,9 @@ class CMyRegistry {
   // or a full path.
   int CreateSubKey(const char* parentPath, const char* name);
 
+  // The result of the last registry call this key made.
+  LSTATUS LastStatus() const { return m_lastStatus; }
+
   HKEY Root() const { return m_root; }
   const CMyString& SubKey() const { return m_subKey; }
   int IsOpen() const { return m_isOpen; }
@@ -48,4 +52,5 @@ class CMyRegistry {
   HKEY m_root;
   int m_isOpen;
   int m_createMissing;
+  LSTATUS m_lastStatus;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/RegistryFailure.h"
 #include "settings/MyRegistry.h"
 #include "settings/Settings.h"
 
@@ -41,9 +42,16 @@ void LoadSettings() {
   }
 }
 
-void SaveSettings() {
+bool SaveSettings(std::string* failure) {
   CMyRegistry& key = SettingsKey();
+  // The store may have been busy or unreadable at the start only.
+  if (!key.IsOpen()) key.Open(kSettingsKey);
   for (const StoredSetting& setting : kStoredSettings) {
-    key.WriteDword(setting.valueName, g_settings.*setting.field);
+    if (!key.WriteDword(setting.valueName, g_settings.*setting.field)) {
+      if (failure != nullptr)
+        *failure = platform::RegistryFailureText(kSettingsKey, key.LastStatus());
+      return false;
+    }
   }
+  return true;
 }

@@ -1,4 +1,6 @@
 // The program's entry: state, command line, dispatch.
+#include <string>
+
 #include "platform/Win32.h"
 #include "resources/ResourceIds.h"
 #include "settings/ConfigDialog.h"
@@ -15,7 +17,8 @@ namespace {
 int RunConfiguration() {
   if (DialogBoxParamA(g_instance, MAKEINTRESOURCEA(IDD_CONFIGURATIONS), nullptr, ConfigDialogProc,
                       0) == IDOK) {
-    SaveSettings();
+    std::string failure;
+    if (!SaveSettings(&failure)) ShowSaveFailure(failure, g_className);
   }
   return 1;
 }

@@ -198,6 +198,15 @@ TEST_F(MyRegistry, AFailedOpenRefusesReadsAndWritesEvenAfterASuccess) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software\\Missing"));
 }
 
+TEST_F(MyRegistry, OpenCreatesOnlyAKeyThatIsMissing) {
+  // The store refuses a path with an empty level: that is no missing key,
+  // and no level of it may be made.
+  CMyRegistry registry(1);
+  EXPECT_EQ(registry.Open("HKCU\\Software\\\\Vitrascope"), 0);
+  EXPECT_EQ(registry.LastStatus(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, "Software"));
+}
+
 TEST_F(MyRegistry, CreateSubKeyClosesItsParentWhenTheChildFails) {
   CMyRegistry registry(0);
   ASSERT_EQ(registry.CreateSubKey("HKEY_CURRENT_USER", "Software"), 1);

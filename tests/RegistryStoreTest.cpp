@@ -340,14 +340,28 @@ TEST_F(RegistryStoreFile, AFileThatIsNotADatabaseIsLeftUntouched) {
 
 TEST_F(RegistryStoreFile, AnotherProgramsDatabaseIsLeftUntouched) {
   if (!HaveSqliteTool()) GTEST_SKIP() << "needs the sqlite3 tool";
-  ASSERT_EQ(std::system(("sqlite3 '" + File() + "' 'CREATE TABLE notes (text TEXT)'").c_str()), 0);
-  const std::string before = ReadWhole(File());
-  RegistryStore store(File());
-  std::string printed =
-      Stderr([&] { EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_ACCESS_DENIED); });
-  EXPECT_NE(printed.find(File()), std::string::npos) << printed;
-  EXPECT_NE(printed.find("another program"), std::string::npos) << printed;
-  EXPECT_EQ(ReadWhole(File()), before);
+  // Any table, any version or any other application id marks another program's file.
+  const char* const marks[] = {
+      "CREATE TABLE notes (text TEXT)",
+      "PRAGMA user_version = 7",
+      "PRAGMA application_id = 1234",
+  };
+  int files = 0;
+  for (const char* mark : marks) {
+    SCOPED_TRACE(mark);
+    // A file of its own each: a problem is reported once per file.
+    const std::string file = (Folder() / ("other" + std::to_string(++files) + ".db")).string();
+    ASSERT_EQ(std::system(("sqlite3 '" + file + "' '" + mark + "'").c_str()), 0);
+    const std::string before = ReadWhole(file);
+    RegistryStore store(file);
+    std::string printed = Stderr([&] {
+      EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_ACCESS_DENIED);
+      EXPECT_EQ(WriteThreshold(store, 1), ERROR_ACCESS_DENIED);
+    });
+    EXPECT_NE(printed.find(file), std::string::npos) << printed;
+    EXPECT_NE(printed.find("another program"), std::string::npos) << printed;
+    EXPECT_EQ(ReadWhole(file), before);
+  }
 }
 
 TEST_F(RegistryStoreFile, AFolderThatCannotBeMadeFailsTheCalls) {
@@ -404,7 +418,7 @@ TEST_F(RegistryStoreFile, ALockHeldPastTheTimeoutFailsAndLaterCallsSucceed) {
     RegistryStore store(File());
     ASSERT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
   }
-  RegistryStore store(File(), 100);
+  RegistryStore store(File(), 100, 100);
   ASSERT_EQ(store.FindKey(kSettingsKey), ERROR_SUCCESS);
   // Another process holds the lock for two seconds.
   const std::string holder =
@@ -427,10 +441,49 @@ TEST_F(RegistryStoreFile, ALockHeldPastTheTimeoutFailsAndLaterCallsSucceed) {
       << printed;
 
   // Once the lock goes, the same store works again, and waits for short locks.
-  RegistryStore patient(File());
+  RegistryStore patient(File(), 5000);
   EXPECT_EQ(WriteThreshold(patient, 2), ERROR_SUCCESS);
   printed = Stderr([&] { EXPECT_EQ(WriteThreshold(store, 3), ERROR_SUCCESS); });
   EXPECT_EQ(printed, "");
+}
+
+TEST_F(RegistryStoreFile, ALockIsWaitedOutOnceByReadsAndOncePerWrite) {
+  if (!HaveSqliteTool()) GTEST_SKIP() << "needs the sqlite3 tool";
+  {
+    RegistryStore store(File());
+    ASSERT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
+    ASSERT_EQ(WriteThreshold(store, 1), ERROR_SUCCESS);
+  }
+  // Another process holds the lock for three seconds; a store that waits
+  // two gives up while it is held, and a second wait would outlast it.
+  const std::string holder =
+      "(echo 'BEGIN EXCLUSIVE;'; sleep 3; echo 'ROLLBACK;') | "
+      "sqlite3 -cmd '.timeout 5000' '" +
+      File() + "' >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(holder.c_str()), 0);
+  RegistryStore probe(File(), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  Stderr([&] {
+    while (probe.FindKey(kSettingsKey) == ERROR_SUCCESS &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  ASSERT_NE(probe.LastFailure(), "") << "the lock was never seen";
+
+  RegistryStore store(File(), 2000);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  Stderr([&] {
+    EXPECT_EQ(store.FindKey(kSettingsKey), ERROR_READ_FAULT);
+    // Given up once: no second wait, though the lock goes within it.
+    EXPECT_EQ(store.ReadValue(kSettingsKey, "threshold", &type, &data), ERROR_READ_FAULT);
+  });
+  EXPECT_NE(store.LastFailure().find("database is locked"), std::string::npos)
+      << store.LastFailure();
+  // A write waits again, and gets through once the lock has gone.
+  EXPECT_EQ(WriteThreshold(store, 2), ERROR_SUCCESS);
+  EXPECT_EQ(store.ReadValue(kSettingsKey, "threshold", &type, &data), ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -18,7 +18,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/Win32.h"
+#include "platform/linux/DialogModel.h"
 #include "platform/linux/Registry.h"
+#include "platform/offscreen/Offscreen.h"
+#include "resources/ResourceIds.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "tests/FaultChild.h"
@@ -229,6 +233,33 @@ TEST_F(SettingsStoreFault, AFullDiskKeepsTheStoredSettingsAndSaysSo) {
   std::string printed;
   EXPECT_EQ(Load(&printed), (Values{33, 4, 1234, 1}));
   EXPECT_EQ(printed, "");
+}
+
+TEST_F(SettingsStoreFault, OkOnAFullDiskSaysSoInABoxAndKeepsTheStoredSettings) {
+  Save({33, 4, 1234, 1});
+  const std::string before = Hash(File());
+  const ChildEnd end = RunInChild([] {
+    LimitFileSizes();
+    platform::offscreen::Reset();
+    platform::offscreen::SetDialogScript([](platform::DialogModel& dialog) {
+      platform::TypeEditText(dialog, IDC_THRESHOLD, "44");
+      platform::ClickButton(dialog, IDOK);
+    });
+    char commandLine[] = "/c";
+    if (const int code = WinMain(nullptr, nullptr, commandLine, SW_SHOW); code != 1) {
+      std::fprintf(stderr, "exit code %d\n", code);
+    }
+  });
+  EXPECT_TRUE(end.Clean()) << end.Describe();
+  // The offscreen backend prints each box it shows; SQLite's reason varies.
+  const std::string box =
+      "[message box] VITRASCOPE: The settings were not saved: cannot write "
+      "the registry store \"" +
+      File() + "\": ";
+  EXPECT_NE(end.err.find(box), std::string::npos) << end.err;
+  EXPECT_EQ(end.err.find("exit code"), std::string::npos) << end.err;
+  EXPECT_EQ(Hash(File()), before) << "the store changed";
+  EXPECT_EQ(Load(), (Values{33, 4, 1234, 1}));
 }
 
 TEST_F(SettingsStoreFault, AFirstStartOnAFullDiskUsesTheDefaultsAndLeavesNoBrokenStore) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -88,6 +89,23 @@ TEST_F(SettingsStore, SaveWritesTheFourValuesAsDwords) {
   EXPECT_EQ(g_settings.nbCycles, 9000);
 }
 
+TEST_F(SettingsStore, SaveOpensTheKeyTheLoadCouldNotAndSaysWhetherItWorked) {
+  const std::string garbage(4096, '#');
+  std::ofstream(File(), std::ios::binary) << garbage;
+  ::testing::internal::CaptureStderr();
+  LoadSettings();
+  ::testing::internal::GetCapturedStderr();
+  // The file is mended (by hand, say) while the dialog shows.
+  std::filesystem::remove(File());
+  g_settings = {21, 1, 4999, 1};
+  std::string failure = "untouched";
+  EXPECT_TRUE(SaveSettings(&failure));
+  EXPECT_EQ(failure, "untouched");
+  int32_t value = 0;
+  EXPECT_EQ(Stored("nbCycles", &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 4999);
+}
+
 TEST_F(SettingsStore, AStoreThatCannotBeUsedGivesTheDefaultsAndIsNotOverwritten) {
   const std::string garbage(4096, '#');
   std::ofstream(File(), std::ios::binary) << garbage;
@@ -95,8 +113,10 @@ TEST_F(SettingsStore, AStoreThatCannotBeUsedGivesTheDefaultsAndIsNotOverwritten)
   Scramble();
   LoadSettings();
   g_settings.threshold = 99;
-  SaveSettings();
+  std::string failure;
+  EXPECT_FALSE(SaveSettings(&failure));
   const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "cannot read the registry store \"" + File() + "\": file is not a database");
   EXPECT_EQ(g_settings.numEffect, 0);
   EXPECT_EQ(g_settings.nbCycles, 5000);
   EXPECT_EQ(ReadWhole(File()), garbage);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/Folders.h"
+
 namespace platform {
 namespace {
 
@@ -65,13 +67,6 @@ class TemporaryFile {
   std::string path_;  // declared first: the descriptor is made from it
   Descriptor file_;
 };
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {

@@ -7,8 +7,6 @@
 // VITRASCOPE_SYSTEM_DIR if set, else $XDG_DATA_HOME/vitrascope (an absolute
 // XDG_DATA_HOME only), else ~/.local/share/vitrascope. It is created, with
 // the missing folders above it, when asked for.
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,14 +19,9 @@
 #include "platform/Win32.h"
 #include "platform/linux/FileCopy.h"
 #include "platform/linux/FileServices.h"
+#include "platform/linux/Folders.h"
 
 namespace {
-
-std::string HomeDirectory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  const passwd* user = getpwuid(getuid());
-  return user != nullptr && user->pw_dir != nullptr ? user->pw_dir : "/tmp";
-}
 
 std::string SystemDirectory() {
   if (const char* chosen = std::getenv(platform::kSystemDirectoryVariable);
@@ -36,18 +29,10 @@ std::string SystemDirectory() {
     return chosen;
   }
   const char* data = std::getenv("XDG_DATA_HOME");
-  const std::string base =
-      data != nullptr && data[0] == '/' ? std::string(data) : HomeDirectory() + "/.local/share";
+  const std::string base = data != nullptr && data[0] == '/'
+                               ? std::string(data)
+                               : platform::HomeDirectory() + "/.local/share";
   return base + "/vitrascope";
-}
-
-// Folders made for the user's own data are private to them.
-void MakeFolders(const std::string& path) {
-  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string prefix = path.substr(0, slash);
-    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return;
-    if (slash == std::string::npos) return;
-  }
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -75,7 +60,7 @@ std::string NativePath(LPCSTR path) {
 
 UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) {
   const std::string directory = WithoutTrailingSlashes(SystemDirectory());
-  MakeFolders(directory);
+  platform::MakeFolders(directory);
   return HandOut(directory, buffer, size);
 }
 

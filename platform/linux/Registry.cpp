@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
+#include "platform/RegistryFailure.h"
 #include "platform/linux/Registry.h"
 #include "platform/linux/RegistryStore.h"
 
@@ -77,6 +79,15 @@ HKEY NewHandle(const KeyAddress& address, REGSAM access) {
 }  // namespace
 
 int OpenRegistryKeyCount() { return static_cast<int>(State().handles.size()); }
+
+// The store says which file and why; a failure of the calls themselves
+// (a handle, an access) is told by its code.
+std::string RegistryFailureText(const char* /*keyPath*/, LSTATUS status) {
+  RegistryStore& store = Store();
+  if (!store.LastFailure().empty()) return store.LastFailure();
+  return "cannot write the registry store \"" + store.File() + "\": error " +
+         std::to_string(status);
+}
 
 void ResetRegistry() {
   State().handles.clear();

@@ -2,20 +2,24 @@
 // synchronous=FULL, so every change is atomic and on disk when the call
 // returns; writers take the lock up front (BEGIN IMMEDIATE) and wait up to the
 // busy timeout for each other, so concurrent processes never lose a change.
+// A lock held longer than that is waited out once: the saver must start at
+// once, with the defaults, rather than wait for every call in turn.
 #include "platform/linux/RegistryStore.h"
 
-#include <pwd.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <utility>
+
+#include "platform/linux/Folders.h"
 
 namespace platform {
 namespace {
@@ -59,19 +63,6 @@ LSTATUS StatusFor(int sqliteCode, bool writing) {
 
 sqlite3_int64 RootValue(HKEY root) {
   return static_cast<sqlite3_int64>(reinterpret_cast<uintptr_t>(root));
-}
-
-// mkdir -p for the folder that holds `file`.
-bool MakeParentFolders(const std::string& file, std::string* failedFolder) {
-  for (size_t slash = file.find('/', 1); slash != std::string::npos;
-       slash = file.find('/', slash + 1)) {
-    const std::string folder = file.substr(0, slash);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      *failedFolder = folder;
-      return false;
-    }
-  }
-  return true;
 }
 
 // Why `file` cannot be opened for writing. SQLite's own errno comes from its
@@ -138,24 +129,30 @@ class Statement {
 
 class RegistryStore::Database {
  public:
-  Database(sqlite3* db, std::string file) : m_db(db), m_file(std::move(file)) {}
+  Database(sqlite3* db, RegistryStore* store) : m_db(db), m_file(store->m_file), m_store(store) {
+    sqlite3_busy_handler(m_db, &Database::StillBusy, this);
+  }
   ~Database() { sqlite3_close(m_db); }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
   sqlite3* Handle() const { return m_db; }
 
+  // How long each statement from now on waits for another process's lock.
+  void WaitForLocks(int milliseconds) { m_wait = std::chrono::milliseconds(milliseconds); }
+
   // Reports the failure of the last statement and gives its error code.
   LSTATUS Fail(int code, bool writing) {
+    if ((code & 0xff) == SQLITE_BUSY) m_store->m_busyGivenUp = true;
     std::string reason = sqlite3_errstr(code);
     // The connection's own message has more to say, while it is about this failure.
     const char* detail = sqlite3_errmsg(m_db);
     if (sqlite3_extended_errcode(m_db) == code && detail != nullptr && reason != detail) {
       reason += std::string(" (") + detail + ")";
     }
-    Report(std::string(writing ? "cannot write" : "cannot read") + " the registry store \"" +
-           m_file + "\": " + reason);
-    return StatusFor(code, writing);
+    return m_store->Refuse(StatusFor(code, writing),
+                           std::string(writing ? "cannot write" : "cannot read") +
+                               " the registry store \"" + m_file + "\": " + reason);
   }
 
   // Runs a statement that returns no rows.
@@ -168,24 +165,31 @@ class RegistryStore::Database {
     int tables = 0;
     int code = ReadHeader(&applicationId, &version, &tables);
     if (code != SQLITE_OK) return Fail(code, false);
-    if (applicationId == 0 && tables == 0) {
+    if (IsEmpty(applicationId, version, tables)) {
       code = CreateSchema(&applicationId, &version);
       if (code != SQLITE_OK) return Fail(code, true);
     }
     if (applicationId != kApplicationId) {
-      Report("\"" + m_file +
-             "\" is a database of another program, not a registry store; it is left untouched");
-      return ERROR_ACCESS_DENIED;
+      return m_store->Refuse(ERROR_ACCESS_DENIED, "\"" + m_file +
+                                                      "\" is a database of another program, not "
+                                                      "a registry store; it is left untouched");
     }
     if (version != kSchemaVersion) {
-      Report("the registry store \"" + m_file + "\" has an unknown layout (version " +
-             std::to_string(version) + "); it is left untouched");
-      return ERROR_ACCESS_DENIED;
+      return m_store->Refuse(ERROR_ACCESS_DENIED, "the registry store \"" + m_file +
+                                                      "\" has an unknown layout (version " +
+                                                      std::to_string(version) +
+                                                      "); it is left untouched");
     }
     return ERROR_SUCCESS;
   }
 
  private:
+  // Only a file that holds nothing at all becomes ours: any table, any
+  // version or any application id says another program has it.
+  static bool IsEmpty(int applicationId, int version, int tables) {
+    return applicationId == 0 && version == 0 && tables == 0;
+  }
+
   // One statement, so that the three come from the same state of the file
   // even while another process creates the tables.
   int ReadHeader(int* applicationId, int* version, int* tables) {
@@ -208,7 +212,7 @@ class RegistryStore::Database {
     if (code != SQLITE_OK) return code;
     int tables = 0;
     code = ReadHeader(applicationId, version, &tables);
-    if (code == SQLITE_OK && *applicationId == 0 && tables == 0) {
+    if (code == SQLITE_OK && IsEmpty(*applicationId, *version, tables)) {
       code = Execute(kSchema);
       if (code == SQLITE_OK) {
         code = Execute(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
@@ -224,8 +228,23 @@ class RegistryStore::Database {
     return code;
   }
 
+  // SQLite's own timeout sleeps up to 100 ms between tries and misses the
+  // short gaps between other processes' transactions; this one looks every
+  // millisecond until the wait is over.
+  static int StillBusy(void* self, int tries) {
+    Database& database = *static_cast<Database*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) database.m_waitingSince = now;
+    if (now - database.m_waitingSince >= database.m_wait) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+  }
+
   sqlite3* m_db;
   std::string m_file;
+  RegistryStore* m_store;
+  std::chrono::milliseconds m_wait{0};
+  std::chrono::steady_clock::time_point m_waitingSince;
 };
 
 namespace {
@@ -271,18 +290,23 @@ std::vector<std::string> PathLevels(const std::string& path) {
 
 }  // namespace
 
-RegistryStore::RegistryStore(std::string file, int busyTimeoutMs)
-    : m_file(std::move(file)), m_busyTimeoutMs(busyTimeoutMs) {}
+RegistryStore::RegistryStore(std::string file, int busyTimeoutMs, int saveBusyTimeoutMs)
+    : m_file(std::move(file)),
+      m_busyTimeoutMs(busyTimeoutMs),
+      m_saveBusyTimeoutMs(saveBusyTimeoutMs) {}
 
 RegistryStore::~RegistryStore() = default;
 
-LSTATUS RegistryStore::Open(Database** database) {
+LSTATUS RegistryStore::Open(Database** database, Wait wait) {
+  int waitMs = m_busyGivenUp ? 0 : m_busyTimeoutMs;
+  if (wait == Wait::kSave) waitMs = m_saveBusyTimeoutMs;
+  m_lastFailure.clear();
   if (m_database == nullptr) {
     std::string folder;
-    if (!MakeParentFolders(m_file, &folder)) {
-      Report("cannot create the folder \"" + folder + "\" of the registry store \"" + m_file +
-             "\": " + std::strerror(errno));
-      return ERROR_ACCESS_DENIED;
+    if (!MakeFolders(FolderOf(m_file), &folder)) {
+      return Refuse(ERROR_ACCESS_DENIED, "cannot create the folder \"" + folder +
+                                             "\" of the registry store \"" + m_file +
+                                             "\": " + std::strerror(errno));
     }
     sqlite3* db = nullptr;
     const int code =
@@ -292,24 +316,35 @@ LSTATUS RegistryStore::Open(Database** database) {
       std::string reason = sqlite3_errstr(code);
       if (systemError != 0) reason += std::string(" (") + std::strerror(systemError) + ")";
       sqlite3_close(db);
-      Report("cannot open the registry store \"" + m_file + "\": " + reason);
-      return StatusFor(code, false);
+      return Refuse(StatusFor(code, false),
+                    "cannot open the registry store \"" + m_file + "\": " + reason);
     }
-    auto opened = std::make_unique<Database>(db, m_file);
+    auto opened = std::make_unique<Database>(db, this);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, m_busyTimeoutMs);
-    opened->Execute("PRAGMA synchronous = FULL");
+    opened->WaitForLocks(waitMs);
+    // Reads the schema already, so a locked store fails here, after one wait.
+    if (const int pragma = opened->Execute("PRAGMA synchronous = FULL"); pragma != SQLITE_OK) {
+      return opened->Fail(pragma, false);
+    }
     const LSTATUS status = opened->PrepareSchema();
     if (status != ERROR_SUCCESS) return status;
     m_database = std::move(opened);
+  } else {
+    m_database->WaitForLocks(waitMs);
   }
   *database = m_database.get();
   return ERROR_SUCCESS;
 }
 
+LSTATUS RegistryStore::Refuse(LSTATUS status, const std::string& why) {
+  m_lastFailure = why;
+  Report(why);
+  return status;
+}
+
 LSTATUS RegistryStore::FindKey(const KeyAddress& key) {
   Database* database = nullptr;
-  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  if (const LSTATUS status = Open(&database, Wait::kOnce); status != ERROR_SUCCESS) return status;
   if (key.path.empty()) return ERROR_SUCCESS;
   Statement find(database->Handle(), "SELECT 1 FROM registry_keys WHERE root = ?1 AND path = ?2");
   const bool found = find.Bind(1, RootValue(key.root)).Bind(2, key.path).Step();
@@ -319,7 +354,7 @@ LSTATUS RegistryStore::FindKey(const KeyAddress& key) {
 
 LSTATUS RegistryStore::CreateKey(const KeyAddress& key) {
   Database* database = nullptr;
-  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  if (const LSTATUS status = Open(&database, Wait::kOnce); status != ERROR_SUCCESS) return status;
   if (key.path.empty()) return ERROR_SUCCESS;
   WriteTransaction transaction(database->Handle());
   if (transaction.BeginCode() != SQLITE_OK) return database->Fail(transaction.BeginCode(), true);
@@ -337,7 +372,7 @@ LSTATUS RegistryStore::CreateKey(const KeyAddress& key) {
 LSTATUS RegistryStore::ReadValue(const KeyAddress& key, const std::string& name, DWORD* type,
                                  std::vector<BYTE>* data) {
   Database* database = nullptr;
-  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  if (const LSTATUS status = Open(&database, Wait::kOnce); status != ERROR_SUCCESS) return status;
   Statement read(database->Handle(),
                  "SELECT v.type, v.data FROM registry_values AS v "
                  "JOIN registry_keys AS k ON k.id = v.key_id "
@@ -353,7 +388,9 @@ LSTATUS RegistryStore::ReadValue(const KeyAddress& key, const std::string& name,
 LSTATUS RegistryStore::WriteValue(const KeyAddress& key, const std::string& name, DWORD type,
                                   const BYTE* data, DWORD size) {
   Database* database = nullptr;
-  if (const LSTATUS status = Open(&database); status != ERROR_SUCCESS) return status;
+  if (const LSTATUS status = Open(&database, Wait::kSave); status != ERROR_SUCCESS) {
+    return status;
+  }
   sqlite3* db = database->Handle();
   WriteTransaction transaction(db);
   if (transaction.BeginCode() != SQLITE_OK) return database->Fail(transaction.BeginCode(), true);
@@ -388,12 +425,7 @@ std::string DefaultRegistryFile() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
     config = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-      const passwd* user = getpwuid(getuid());
-      home = user != nullptr ? user->pw_dir : "/tmp";
-    }
-    config = std::string(home) + "/.config";
+    config = HomeDirectory() + "/.config";
   }
   return config + "/vitrascope/registry.sqlite";
 }

@@ -26,18 +26,29 @@ struct KeyAddress {
 // changed, or is not ours; ERROR_READ_FAULT or ERROR_WRITE_FAULT otherwise)
 // and one line on stderr naming the file and the reason. A file that is not
 // a database, or is another program's database, is never written to.
+//
+// Another process's lock is waited for up to a busy timeout. A start reads
+// (and makes the key only when it is missing), so a locked store costs it
+// one wait at most: once a call has given up on a lock, later reads and
+// keys try without waiting. Writing a value is a save the user asked for:
+// it waits longer, every time.
 class RegistryStore {
  public:
-  static constexpr int kDefaultBusyTimeoutMs = 5000;
+  static constexpr int kDefaultBusyTimeoutMs = 1000;
+  static constexpr int kDefaultSaveBusyTimeoutMs = 5000;
 
   // Nothing is opened yet. busyTimeoutMs: how long a call waits for another
-  // process's lock before it fails.
-  explicit RegistryStore(std::string file, int busyTimeoutMs = kDefaultBusyTimeoutMs);
+  // process's lock before it fails; saveBusyTimeoutMs: the same for WriteValue.
+  explicit RegistryStore(std::string file, int busyTimeoutMs = kDefaultBusyTimeoutMs,
+                         int saveBusyTimeoutMs = kDefaultSaveBusyTimeoutMs);
   ~RegistryStore();
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
 
   const std::string& File() const { return m_file; }
+  // The last call's failure as reported: the file and the reason; "" when
+  // it did not fail in the store.
+  const std::string& LastFailure() const { return m_lastFailure; }
 
   // ERROR_SUCCESS when the key exists, ERROR_FILE_NOT_FOUND when it does not.
   // A root always exists.
@@ -53,11 +64,18 @@ class RegistryStore {
 
  private:
   class Database;
-  // The open database, or an error code (and a report) when it cannot be had.
-  LSTATUS Open(Database** database);
+  enum class Wait { kOnce, kSave };
+  // The open database, or an error code (and a report) when it cannot be
+  // had; its statements wait for a lock as `wait` allows.
+  LSTATUS Open(Database** database, Wait wait);
+  // Reports `why` (once per process) and keeps it as the last failure.
+  LSTATUS Refuse(LSTATUS status, const std::string& why);
 
   std::string m_file;
   int m_busyTimeoutMs;
+  int m_saveBusyTimeoutMs;
+  bool m_busyGivenUp = false;
+  std::string m_lastFailure;
   std::unique_ptr<Database> m_database;
 };
 

@@ -12,12 +12,17 @@
 // DEPENDS      Xlib, MIT-SHM (libXext), System V shared memory.
 #include "platform/x11/X11ScreenTransfer.h"
 
+#include <pthread.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/x11/X11ErrorHandling.h"
 
@@ -35,6 +40,50 @@ PixelRows RowsOf(const XImage& image) {
 
 bool HasSize(const XImage* image, int width, int height) {
   return image != nullptr && image->width == width && image->height == height;
+}
+
+// Holds back the signals that end a process while it lives, so that a
+// segment made meanwhile is never left without its removal mark.
+class TerminationHeld {
+ public:
+  TerminationHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~TerminationHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  TerminationHeld(const TerminationHeld&) = delete;
+  TerminationHeld& operator=(const TerminationHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+// Tests stop here to end the process between the segment's creation and
+// its attachment.
+void PauseForTests() {
+  const char* pause = std::getenv("VITRASCOPE_TEST_SHM_PAUSE_MS");
+  if (pause == nullptr || *pause == '\0') return;
+  std::fprintf(stderr, "vitrascope: test pause after shmget\n");
+  std::fflush(stderr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
+}
+
+// A segment of `size` bytes attached to this process and already marked for
+// removal: it goes away with the last process attached to it (the server
+// attaches after us), whatever ends this one. No signal ends the process
+// between its creation and that mark.
+bool MakeSegment(size_t size, XShmSegmentInfo* segment) {
+  const TerminationHeld held;
+  segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (segment->shmid < 0) return false;
+  PauseForTests();
+  void* address = shmat(segment->shmid, nullptr, 0);
+  shmctl(segment->shmid, IPC_RMID, nullptr);
+  if (address == reinterpret_cast<void*>(-1)) return false;
+  segment->shmaddr = static_cast<char*>(address);
+  return true;
 }
 
 }  // namespace
@@ -94,19 +143,12 @@ std::unique_ptr<ScreenTransfer::SharedImage> ScreenTransfer::MakeSharedImage(int
                                   static_cast<unsigned>(height));
   if (shared->image == nullptr) return nullptr;
   const size_t size = static_cast<size_t>(shared->image->bytes_per_line) * height;
-  shared->segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (shared->segment.shmid < 0) return nullptr;
-  void* address = shmat(shared->segment.shmid, nullptr, 0);
-  if (address != reinterpret_cast<void*>(-1)) {
-    shared->segment.shmaddr = static_cast<char*>(address);
-    shared->image->data = shared->segment.shmaddr;
-    shared->segment.readOnly = False;
-    ErrorTrap trap(display_);
-    XShmAttach(display_, &shared->segment);
-    shared->attached = !trap.Failed();
-  }
-  // Marked for removal now, so the segment goes away with the process.
-  shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+  if (!MakeSegment(size, &shared->segment)) return nullptr;
+  shared->image->data = shared->segment.shmaddr;
+  shared->segment.readOnly = False;
+  ErrorTrap trap(display_);
+  XShmAttach(display_, &shared->segment);
+  shared->attached = !trap.Failed();
   if (!shared->attached) return nullptr;
   return shared;
 }
@@ -268,10 +310,10 @@ bool ScreenTransfer::CaptureSurface(int index, int screenWidth, int screenHeight
   }
   XImage* image = Image(slots_[index], screenWidth, screenHeight);
   if (!IsShared(image) || !format_.IsNativeBgrWord(RowsOf(*image))) return false;
-  // No trap and its two round trips: the request waits for its own reply,
-  // and fails (after the usual report) on an error of its own. The picture
-  // is then captured the other way, under a trap.
-  if (!XShmGetImage(display_, root_, image, 0, 0, AllPlanes)) return false;
+  // Under a trap: the request fails when the screen shrank meanwhile, and
+  // the picture is then captured the other way, with nothing to report.
+  ErrorTrap trap(display_);
+  if (!XShmGetImage(display_, root_, image, 0, 0, AllPlanes) || trap.Failed()) return false;
   NormaliseFill(*image, width, height);
   return Lend(index, image, surface);
 }
