@@ -1,6 +1,7 @@
 # Reliability: the saver under Valgrind, against broken settings stores, odd
 # screens and host windows, a vanishing X server, a desktop that changes
-# size, and a self-install whose target or source misbehaves. Each script
+# size, SIGTERM while a shared-memory segment is made, and a self-install
+# whose target or source misbehaves. Each script
 # runs the real binary on an X server of its own (tests/e2e/with-xvfb.sh).
 if(WIN32)
   return()
@@ -32,6 +33,7 @@ reliability_test(PreviewHosts 320x240x24 preview-hosts.sh)
 reliability_test(OddSettings 320x240x24 odd-settings.sh)
 reliability_test(DesktopResized 640x480x24 desktop-resized.sh)
 reliability_test(StoreFullDisk 320x240x24 store-full-disk.sh)
+reliability_test(ShmSegmentOnTerm 320x240x24 shm-segment-on-term.sh)
 
 # Valgrind cannot run a binary built with the sanitizers, which check the
 # same things in that build.

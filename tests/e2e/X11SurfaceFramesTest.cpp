@@ -110,6 +110,30 @@ TEST_P(X11SurfaceFramesTest, EveryFrameShowsThePictureAndTheLastTheBuffersResult
   EXPECT_EQ(last, MeltInBuffer(desktop));
 }
 
+// The screen shrinks before the backend hears of it: the capture into the
+// surface fails as expected and the picture is taken the other way, with no
+// X error reported on the way.
+TEST_F(X11SurfaceFramesTest, ACaptureAfterTheScreenShrankReportsNoError) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run me through tests/e2e/with-xvfb.sh";
+  const e2e::Screenshot desktop = e2e::TakeScreenshot();
+  ASSERT_GT(desktop.width, 100);
+  std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
+  ASSERT_TRUE(backend);
+  platform::InstallBackend(std::move(backend));
+  const std::string size = std::to_string(desktop.width) + "x" + std::to_string(desktop.height);
+  ::testing::internal::CaptureStderr();
+  {
+    CMyScreenImage image;
+    image.Capture();
+    // xrandr fails to move the output, after the screen has its new size.
+    std::system("xrandr --fb 100x80 >/dev/null 2>&1");
+    image.Capture();
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  std::system(("xrandr --fb " + size + " >/dev/null 2>&1").c_str());
+  EXPECT_EQ(printed.find("X error"), std::string::npos) << printed;
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, X11SurfaceFramesTest, ::testing::Values(true, false),
                          [](const auto& info) {
                            return std::string(info.param ? "SharedMemory" : "PlainRequests");

@@ -130,10 +130,12 @@ expect_no_xlib_exit() {
   fi
 }
 
-# configure STORE ok|cancel [PREFIX...]: `vitrascope /c` on the store,
-# confirmed with Return or cancelled with Escape; the run must end with
-# exit code 1. PREFIX (a command such as `bash -c 'ulimit -f 4; exec "$@"' -`)
-# runs the saver. Its stderr is left in $work/err.log.
+# configure STORE ok|refused|cancel [PREFIX...]: `vitrascope /c` on the
+# store, confirmed with Return or cancelled with Escape; "refused" is an OK
+# that cannot save, whose box must show and wait to be answered. The run
+# must end with exit code 1. PREFIX (a command such as
+# `bash -c 'ulimit -f 4; exec "$@"' -`) runs the saver. Its stderr is left
+# in $work/err.log.
 configure() {
   local store="$1" answer="$2"
   shift 2
@@ -142,7 +144,13 @@ configure() {
   pids+=("$saver")
   [ -n "$(wait_for_window Configurations 10)" ] || fail "no dialog for $store; $(cat "$work/err.log")"
   sleep 0.3
-  if [ "$answer" = ok ]; then xdotool key Return; else xdotool key Escape; fi
+  if [ "$answer" = cancel ]; then xdotool key Escape; else xdotool key Return; fi
+  if [ "$answer" = refused ]; then
+    [ -n "$(wait_for_window VITRASCOPE 10)" ] || fail "$store: no box for the failed save"
+    sleep 0.3
+    kill -0 "$saver" 2>/dev/null || fail "$store: the box did not wait for its answer"
+    xdotool key Return
+  fi
   wait_for_exit "$saver" 10 || fail "the dialog did not end"
   [ "$status" -eq 1 ] || fail "/c on $store: exit code $status; $(cat "$work/err.log")"
 }

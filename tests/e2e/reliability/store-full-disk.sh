@@ -4,7 +4,8 @@
 # limit (ulimit -f), and a small tmpfs filled to the last byte (mounted in a
 # private mount namespace; skipped with a message where mounting is not
 # allowed). OK must not lose the stored settings or change the file, and
-# must say why in one line; the saver must not be killed by the limit.
+# must say why in one line and in a box; the saver must not be killed by
+# the limit.
 #
 #   store-full-disk.sh path/to/vitrascope
 set -euo pipefail
@@ -28,7 +29,7 @@ store="$work/limited/registry.sqlite"
 mkdir -p "$work/limited"
 odd_store "$store"
 before="$(sha256sum <"$store")"
-configure "$store" ok "${limited[@]}"
+configure "$store" refused "${limited[@]}"
 expect_one_line "cannot write the registry store \"$store\""
 [ "$(sha256sum <"$store")" = "$before" ] || fail "ulimit -f: the store changed"
 [ ! -s "$store-journal" ] || fail "ulimit -f: a journal was left behind"
@@ -61,7 +62,7 @@ unshare -m --propagation private bash -c '
   before="$(sha256sum <"$store")"
   values="$(store_values "$store")"
   dd if=/dev/zero of="$full/filler" bs=4k 2>/dev/null || true
-  configure "$store" ok
+  configure "$store" refused
   expect_one_line "cannot write the registry store \"$store\"" "full"
   [ "$(sha256sum <"$store")" = "$before" ] || fail "full tmpfs: the store changed"
   configure "$full/first.sqlite" cancel
