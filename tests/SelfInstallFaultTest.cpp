@@ -1,10 +1,12 @@
 // The self-install copy when its target or source misbehaves: a target that
 // is a symbolic link, a system directory or target that may not be changed,
-// a full disk, and a source that is cut short, removed or replaced while it
-// is being copied. Whatever happens, the system directory holds the old
-// copy or a whole new one, never a partial file, and nothing else.
+// a full disk, a copy killed on its way, and a source that is cut short,
+// removed or replaced while it is being copied. Whatever happens, the system directory holds the
+// old copy or a whole new one, never a partial file, and nothing else.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -125,6 +127,41 @@ TEST_F(SelfInstallFault, AFullDiskLeavesNoPartialCopy) {
   });
   EXPECT_TRUE(end.Clean()) << end.Describe() << "\n" << end.err;
   EXPECT_EQ(folders_.InstalledSaver(), "the old saver");
+  EXPECT_EQ(InstallFolders::Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
+}
+
+// A copy killed on its way leaves its temporary file beside the target; the
+// next copy removes it, but not the file of a copy still under way.
+TEST_F(SelfInstallFault, WhatAKilledCopyLeftIsRemovedByTheNextCopy) {
+  fs::create_directories(folders_.System());
+  folders_.PutSaver(std::string(64 * 1024 * 1024, 's'));
+  FaultChild copy([] { CopySaverIntoSystemDirectory(); });
+  ASSERT_TRUE(copy.Started());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool caught = false;
+  while (!caught && std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& entry : InstallFolders::Entries(folders_.System())) {
+      caught = caught || entry.rfind(".vitrascope-copy.", 0) == 0;
+    }
+  }
+  copy.Kill(SIGKILL);
+  copy.Wait();
+  ASSERT_TRUE(caught) << "the copy was never seen on its way";
+  ASSERT_FALSE(fs::exists(Target())) << "the copy ended before the kill";
+  ASSERT_EQ(InstallFolders::Entries(folders_.System()).size(), 1u);
+
+  // Another copy holds its own temporary file meanwhile.
+  const fs::path inUse = folders_.System() / ".vitrascope-copy.inUse";
+  InstallFolders::Write(inUse, "a copy under way");
+  const int held = open(inUse.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  folders_.PutSaver("the new saver");
+  CopySaverIntoSystemDirectory();
+  EXPECT_EQ(folders_.InstalledSaver(), "the new saver");
+  EXPECT_EQ(InstallFolders::Entries(folders_.System()),
+            (std::set<std::string>{"vitrascope.scr", ".vitrascope-copy.inUse"}));
+  close(held);
+  CopySaverIntoSystemDirectory();
   EXPECT_EQ(InstallFolders::Entries(folders_.System()), std::set<std::string>{"vitrascope.scr"});
 }
 

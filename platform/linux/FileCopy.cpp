@@ -1,12 +1,16 @@
 #include "platform/linux/FileCopy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,15 @@ class Descriptor {
 
   int Get() const { return fd_; }
   bool Valid() const { return fd_ >= 0; }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
   // A failing close can mean written data was lost, so it counts.
   bool Close() {
     const int fd = fd_;
@@ -39,13 +52,28 @@ class Descriptor {
   int fd_;
 };
 
+constexpr char kTemporaryPrefix[] = ".vitrascope-copy.";
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool StillNamed(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat open {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && SameFile(named, open);
+}
+
 // The copy's data before it takes the target's name; removed unless it got
-// that name.
+// that name. It is locked while it lives, so that a later copy can tell
+// one left by a process that died (a signal, a crash) from one in use.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& folder)
-      : path_(folder + "/.vitrascope-copy.XXXXXX"), file_(::mkostemp(path_.data(), O_CLOEXEC)) {
-    if (!file_.Valid()) path_.clear();
+  explicit TemporaryFile(const std::string& folder) {
+    // A sweep in another process may take a new file for a stale one in the
+    // moment before it is locked: then it is made again.
+    for (int attempt = 0; attempt < 3 && !Valid(); ++attempt) Make(folder);
   }
   ~TemporaryFile() {
     if (!path_.empty()) ::unlink(path_.c_str());
@@ -64,9 +92,38 @@ class TemporaryFile {
   void Renamed() { path_.clear(); }
 
  private:
-  std::string path_;  // declared first: the descriptor is made from it
+  void Make(const std::string& folder) {
+    std::string path = folder + "/" + kTemporaryPrefix + "XXXXXX";
+    Descriptor file(::mkostemp(path.data(), O_CLOEXEC));
+    if (!file.Valid()) return;
+    if (::flock(file.Get(), LOCK_EX) != 0) {
+      ::unlink(path.c_str());
+      return;
+    }
+    if (!StillNamed(path, file.Get())) return;
+    path_ = path;
+    file_.Reset(file.Release());
+  }
+
+  std::string path_;
   Descriptor file_;
 };
+
+// Removes the temporary files of copies whose process is gone: those no
+// one holds locked. A file that changes hands meanwhile is left alone.
+void RemoveStaleTemporaries(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), &::closedir);
+  if (directory == nullptr) return;
+  while (const dirent* entry = ::readdir(directory.get())) {
+    if (std::strncmp(entry->d_name, kTemporaryPrefix, sizeof kTemporaryPrefix - 1) != 0) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status {};
+    if (!file.Valid() || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a copy under way
+    if (StillNamed(path, file.Get())) ::unlink(path.c_str());
+  }
+}
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -153,6 +210,7 @@ bool CopyFileAtomically(const std::string& source, const std::string& target, bo
   if (failIfExists && ::lstat(target.c_str(), &existing) == 0) return false;
 
   const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
   TemporaryFile temporary(folder);
   if (!temporary.Valid()) return false;
   Descriptor& output = temporary.File();

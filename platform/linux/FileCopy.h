@@ -11,7 +11,8 @@ namespace platform {
 // The copy takes the source's permission bits and modification time. A
 // symbolic link at `target` is replaced, never written through. With
 // `failIfExists`, any existing entry at `target` (a dangling link too) makes
-// the copy fail. On failure nothing is left in the target's folder.
+// the copy fail. On failure nothing is left in the target's folder, and a
+// copy removes what copies that died on the way (a signal) left there.
 bool CopyFileAtomically(const std::string& source, const std::string& target, bool failIfExists);
 
 }  // namespace platform
