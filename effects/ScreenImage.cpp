@@ -174,9 +174,9 @@ int CMyScreenImage::Capture() {
     if (m_width <= 0 || m_height <= 0) return 1;  // no picture to hold yet
     if (!AllocatePicture()) return 0;
   }
-  // A screen smaller than the picture refills only part of it.
-  const bool covered = m_width >= m_pictureWidth && m_height >= m_pictureHeight;
-  ReturnSurfaces(!covered);
+  // The picture goes into the buffer first: a screen smaller than the
+  // picture refills only part of it, and a capture that fails none.
+  ReturnSurfaces(true);
   platform::PresentSurface first;
   bool lent = platform::CaptureToPresentSurface(0, m_pictureWidth, m_pictureHeight, &first);
   if (!lent) {

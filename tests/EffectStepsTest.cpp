@@ -36,9 +36,11 @@ std::vector<unsigned char> BytesOf(const CMyScreenImage& image) {
       bits, bits + static_cast<size_t>(image.Stride()) * image.PictureHeight());
 }
 
-Result Melt(const StepRun& run, int surfaces, bool batched) {
+// `padding`: words beyond the picture in each surface row.
+Result Melt(const StepRun& run, int surfaces, bool batched, int padding = 0) {
   platform::offscreen::Reset(run.width, run.height);
   platform::offscreen::SetPresentSurfacesOffered(surfaces);
+  platform::offscreen::SetSurfacePitchPadding(padding);
   CMyScreenImage image;
   image.Capture();
   effects::ResetRand();
@@ -102,13 +104,18 @@ TEST(EffectStepsTest, EqualsAsManySingleStepsWhereverThePictureLives) {
   for (const StepRun& run : runs) {
     const Result expected = Melt(run, 0, false);
     for (int surfaces = 0; surfaces <= 2; ++surfaces) {
-      SCOPED_TRACE(Describe(run, surfaces));
-      const Result batched = Melt(run, surfaces, true);
-      EXPECT_EQ(batched.generator, expected.generator);
-      EXPECT_EQ(batched.bytes, expected.bytes);
-      // The single step itself, where the picture lives in surfaces.
-      if (surfaces > 0) {
-        EXPECT_EQ(Melt(run, surfaces, false).bytes, expected.bytes);
+      // Surface rows as wide as the picture, and wider (a screen grown since).
+      for (int padding : {0, 13}) {
+        if (surfaces == 0 && padding != 0) continue;
+        SCOPED_TRACE(Describe(run, surfaces) + ", rows " + std::to_string(padding) +
+                     " words wider");
+        const Result batched = Melt(run, surfaces, true, padding);
+        EXPECT_EQ(batched.generator, expected.generator);
+        EXPECT_EQ(batched.bytes, expected.bytes);
+        // The single step itself, where the picture lives in surfaces.
+        if (surfaces > 0) {
+          EXPECT_EQ(Melt(run, surfaces, false, padding).bytes, expected.bytes);
+        }
       }
     }
   }

@@ -23,14 +23,18 @@ using platform::offscreen::Screen;
 
 constexpr int kWidth = 41;
 constexpr int kHeight = 29;
+// Surface rows as wide as the picture, and wider (a screen grown since).
+constexpr int kPitchPaddings[] = {0, 13};
 
 // What a frame does to the picture before it is presented.
 using Frame = std::function<void(int frame, CMyScreenImage& image)>;
 
-// The screen after each of `frames` presents.
-std::vector<Screen> ScreensOf(int surfaces, int frames, const Frame& frame) {
+// The screen after each of `frames` presents, through surfaces whose rows
+// are `padding` words wider than the picture.
+std::vector<Screen> ScreensOf(int surfaces, int padding, int frames, const Frame& frame) {
   platform::offscreen::Reset(kWidth, kHeight);
   platform::offscreen::SetPresentSurfacesOffered(surfaces);
+  platform::offscreen::SetSurfacePitchPadding(padding);
   effects::ResetRand();
   CMyScreenImage image;
   image.Capture();
@@ -44,14 +48,17 @@ std::vector<Screen> ScreensOf(int surfaces, int frames, const Frame& frame) {
 }
 
 void ExpectSameThroughSurfaces(int frames, const Frame& frame) {
-  const std::vector<Screen> expected = ScreensOf(0, frames, frame);
+  const std::vector<Screen> expected = ScreensOf(0, 0, frames, frame);
   for (int surfaces = 1; surfaces <= 2; ++surfaces) {
-    SCOPED_TRACE(std::to_string(surfaces) + " surfaces");
-    const std::vector<Screen> screens = ScreensOf(surfaces, frames, frame);
-    ASSERT_EQ(screens.size(), expected.size());
-    for (size_t i = 0; i < screens.size(); ++i) {
-      EXPECT_EQ(screens[i].width, expected[i].width) << "frame " << i;
-      EXPECT_EQ(screens[i].pixels, expected[i].pixels) << "frame " << i;
+    for (int padding : kPitchPaddings) {
+      SCOPED_TRACE(std::to_string(surfaces) + " surfaces, rows " + std::to_string(padding) +
+                   " words wider");
+      const std::vector<Screen> screens = ScreensOf(surfaces, padding, frames, frame);
+      ASSERT_EQ(screens.size(), expected.size());
+      for (size_t i = 0; i < screens.size(); ++i) {
+        EXPECT_EQ(screens[i].width, expected[i].width) << "frame " << i;
+        EXPECT_EQ(screens[i].pixels, expected[i].pixels) << "frame " << i;
+      }
     }
   }
 }

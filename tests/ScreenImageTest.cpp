@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "effects/PackedColour.h"
 #include "effects/ScreenImage.h"
@@ -125,6 +127,28 @@ TEST(ScreenImageTest, ASecondCaptureRefillsTheSameBuffer) {
 
 // The buffer keeps the first capture's size; each transfer covers only the
 // part that both the buffer and the screen have.
+TEST(ScreenImageTest, ASecondCaptureThatFailsKeepsThePicture) {
+  for (int surfaces = 0; surfaces <= 2; ++surfaces) {
+    SCOPED_TRACE(std::to_string(surfaces) + " surfaces");
+    platform::offscreen::Reset(9, 6);
+    platform::offscreen::SetPresentSurfacesOffered(surfaces);
+    CMyScreenImage image;
+    image.Capture();
+    image.WritePixel(2, 3, PackColour(1, 2, 3));
+    std::vector<PackedColour> before;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 9; ++x) before.push_back(image.ReadPixel(x, y));
+    }
+    platform::offscreen::SetCapturesFail(true);
+    EXPECT_EQ(image.Capture(), 1);
+    std::vector<PackedColour> after;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 9; ++x) after.push_back(image.ReadPixel(x, y));
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
 TEST(ScreenImageTest, ALargerDesktopLaterIsTouchedOnlyWhereTheBufferReaches) {
   platform::offscreen::Reset(10, 6);
   CMyScreenImage image;

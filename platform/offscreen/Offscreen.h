@@ -46,6 +46,13 @@ int PresentCount();
 void SetPresentSurfacesOffered(int count);
 // How many are lent out now.
 int PresentSurfacesLent();
+// Words beyond the picture's width in each row of a lent surface (0 after
+// Reset), as a server gives when the screen is wider than the picture.
+void SetSurfacePitchPadding(int words);
+// While set, captures fail: the screen cannot be read (a server that
+// refuses), CaptureScreen leaves the picture as it is and no surface is
+// lent captured. Off after Reset.
+void SetCapturesFail(bool fail);
 // Called after every PresentScreen, with the count so far; lets a test act
 // between frames (move the pointer, post a message).
 void SetPresentHook(std::function<void(int presents)> hook);

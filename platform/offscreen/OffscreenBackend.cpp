@@ -1,6 +1,7 @@
 // PLATFORM     offscreen: an in-memory screen, for tests and headless runs.
 // SUPPORTS     screen capture and present (also from a lent surface, as
-//              the x11 backend presents from shared memory), our windows (records only), a
+//              the x11 backend presents from shared memory, with rows as
+//              wide as the picture or wider), our windows (records only), a
 //              pointer moved by the caller, key presses, foreign windows
 //              declared by the caller, message boxes (recorded and printed
 //              to stderr), dialogs driven by a script.
@@ -35,6 +36,7 @@ struct LentSurface {
   std::vector<uint32_t> pixels;
   int width = 0;
   int height = 0;
+  int pitch = 0;
   int screenWidth = 0;  // the screen it was lent for
   int screenHeight = 0;
 };
@@ -44,6 +46,8 @@ bool ValidIndex(int index) { return 0 <= index && index < kPresentSurfaces; }
 
 // The bits of a surface pixel that no channel uses.
 constexpr uint32_t kUnusedBits = 0xFF000000u;
+// What the words beyond a surface row's picture hold: no picture's colour.
+constexpr uint32_t kPaddingWord = 0xDEADBEEFu;
 
 class OffscreenBackend final : public Backend {
  public:
@@ -61,6 +65,7 @@ class OffscreenBackend final : public Backend {
   int ScreenHeight() override { return screen.height; }
 
   void CaptureScreen(unsigned char* bits, int width, int height) override {
+    if (capturesFail) return;
     const int stride = DibStride(width);
     const int rows = std::min(height, screen.height);
     const int columns = std::min(width, screen.width);
@@ -98,7 +103,7 @@ class OffscreenBackend final : public Backend {
     const int stride = DibStride(width);
     for (int y = 0; y < height; ++y) {
       const unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
-      uint32_t* out = &g_surfaces[index].pixels[static_cast<size_t>(y) * width];
+      uint32_t* out = Row(index, y);
       for (int x = 0; x < width; ++x) {
         out[x] = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
                  (static_cast<uint32_t>(row[3 * x + 2]) << 16);
@@ -108,10 +113,10 @@ class OffscreenBackend final : public Backend {
   }
 
   bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) override {
-    if (!CanLend(index, width, height)) return false;
+    if (capturesFail || !CanLend(index, width, height)) return false;
     Lend(index, width, height, surface);
     for (int y = 0; y < height; ++y) {
-      uint32_t* out = &g_surfaces[index].pixels[static_cast<size_t>(y) * width];
+      uint32_t* out = Row(index, y);
       for (int x = 0; x < width; ++x) {
         // The unused byte set, as a server may leave it: readers must not care.
         out[x] = screen.At(x, y) | kUnusedBits;
@@ -130,7 +135,7 @@ class OffscreenBackend final : public Backend {
     const int rows = std::min(height, lent.height);
     const int columns = std::min(width, lent.width);
     for (int y = 0; y < rows; ++y) {
-      const uint32_t* in = &lent.pixels[static_cast<size_t>(y) * lent.width];
+      const uint32_t* in = Row(index, y);
       uint32_t* out = &screen.pixels[static_cast<size_t>(y) * screen.width];
       for (int x = 0; x < columns; ++x) out[x] = in[x] & ~kUnusedBits;
     }
@@ -153,15 +158,21 @@ class OffscreenBackend final : public Backend {
 
   void Lend(int index, int width, int height, PresentSurface* surface) {
     LentSurface& lent = g_surfaces[index];
-    lent.pixels.assign(static_cast<size_t>(width) * height, 0);
+    lent.pitch = width + pitchPadding;
+    lent.pixels.assign(static_cast<size_t>(lent.pitch) * height, kPaddingWord);
     lent.lent = true;
     lent.width = width;
     lent.height = height;
     lent.screenWidth = screen.width;
     lent.screenHeight = screen.height;
     surface->pixels = lent.pixels.data();
-    surface->pitch = width;
+    surface->pitch = lent.pitch;
     surface->fill = 0;
+  }
+
+  static uint32_t* Row(int index, int y) {
+    LentSurface& lent = g_surfaces[index];
+    return &lent.pixels[static_cast<size_t>(y) * lent.pitch];
   }
 
   void CountPresent() {
@@ -226,6 +237,8 @@ class OffscreenBackend final : public Backend {
   int suspendCount = 0;
   int presents = 0;
   int surfacesOffered = kPresentSurfaces;
+  int pitchPadding = 0;
+  bool capturesFail = false;
   uintptr_t lastNative = 0;
   std::map<uintptr_t, RECT> foreign;
   std::vector<offscreen::RecordedBox> boxes;
@@ -286,6 +299,10 @@ uint32_t PatternPixel(int x, int y) {
 int PresentCount() { return Instance().presents; }
 
 void SetPresentSurfacesOffered(int count) { Instance().surfacesOffered = count; }
+
+void SetSurfacePitchPadding(int words) { Instance().pitchPadding = std::max(words, 0); }
+
+void SetCapturesFail(bool fail) { Instance().capturesFail = fail; }
 
 int PresentSurfacesLent() {
   int lent = 0;
