@@ -27,56 +27,49 @@ int Marbre(int centre, int mean) {
 
 namespace {
 
-// One channel's five values: the centre, then right, left, lower, upper.
-struct Channel {
-  int p, r, l, d, u;
-
-  int Average() const { return (p + r + l + d + u) / 5; }
-  int NeighbourMean() const { return (r + l + d + u) / 4; }
-};
-
-Channel ChannelAt(int shift, PackedColour p, PackedColour r, PackedColour l, PackedColour d,
-                  PackedColour u) {
-  auto at = [shift](PackedColour colour) { return static_cast<int>((colour >> shift) & 0xFF); };
-  return Channel{at(p), at(r), at(l), at(d), at(u)};
+kernel::Channel ChannelAt(int shift, PackedColour p, PackedColour r, PackedColour l, PackedColour d,
+                          PackedColour u) {
+  auto at = [shift](PackedColour colour) { return (colour >> shift) & 0xFFu; };
+  return kernel::Channel{at(p), at(r), at(l), at(d), at(u)};
 }
 
-// Effects other than 4, which mixes channels. Wrapping happens in PackColour.
-// The integer forms keep the result independent of the compiler's
-// floating-point code (x87 extended precision would change kernels 2, 6, 7).
-int NewChannel(int numEffect, const Channel& c) {
-  switch (numEffect) {
-    case 0:
-      return c.Average();
-    case 1:
-      return c.Average() - 1;
-    case 2:
-      return kernel::BlackScreenInteger(c.Average());
-    case 3:
-      return kernel::HyperZarbInteger(c.Average());
-    case 5:
-      return c.p - c.NeighbourMean();
-    case 6:
-      return kernel::DeepSeaInteger(c.p, c.NeighbourMean());
-    case 7:
-      return kernel::MarbreInteger(c.p, c.NeighbourMean());
-    default:
-      return c.p;
+template <int kEffect>
+PackedColour Kernel(const kernel::Channel& red, const kernel::Channel& green,
+                    const kernel::Channel& blue) {
+  if constexpr (kEffect == 4) {
+    const kernel::Rgb rotated = kernel::RotateChannels(red, green, blue);
+    return PackColour(rotated.red, rotated.green, rotated.blue);
   }
+  // Wrapping happens in PackColour.
+  return PackColour(kernel::NewChannel<kEffect>(red), kernel::NewChannel<kEffect>(green),
+                    kernel::NewChannel<kEffect>(blue));
 }
 
 }  // namespace
 
 PackedColour EffectKernel(int numEffect, PackedColour p, PackedColour r, PackedColour l,
                           PackedColour d, PackedColour u) {
-  if (!IsKnownEffect(numEffect)) return p;
-  const Channel red = ChannelAt(0, p, r, l, d, u);
-  const Channel green = ChannelAt(8, p, r, l, d, u);
-  const Channel blue = ChannelAt(16, p, r, l, d, u);
-  if (numEffect == 4) {
-    // Averages with the channels rotated: red takes green's, green blue's, blue red's.
-    return PackColour(green.Average(), blue.Average(), red.Average());
+  const kernel::Channel red = ChannelAt(0, p, r, l, d, u);
+  const kernel::Channel green = ChannelAt(8, p, r, l, d, u);
+  const kernel::Channel blue = ChannelAt(16, p, r, l, d, u);
+  switch (numEffect) {
+    case 0:
+      return Kernel<0>(red, green, blue);
+    case 1:
+      return Kernel<1>(red, green, blue);
+    case 2:
+      return Kernel<2>(red, green, blue);
+    case 3:
+      return Kernel<3>(red, green, blue);
+    case 4:
+      return Kernel<4>(red, green, blue);
+    case 5:
+      return Kernel<5>(red, green, blue);
+    case 6:
+      return Kernel<6>(red, green, blue);
+    case 7:
+      return Kernel<7>(red, green, blue);
+    default:
+      return p;
   }
-  return PackColour(NewChannel(numEffect, red), NewChannel(numEffect, green),
-                    NewChannel(numEffect, blue));
 }

@@ -2,6 +2,7 @@
 // channels separately, from the centre pixel and its four direct neighbours.
 #pragma once
 
+#include "effects/ChannelKernels.h"
 #include "effects/PackedColour.h"
 
 constexpr int kEffectCount = 8;
@@ -19,17 +20,11 @@ namespace kernel {
 // The floating-point channel forms, as the saver defines them:
 // doubles, every operation rounded to double (the build forbids contraction
 // into fused multiply-adds), truncation toward zero. Results before wrapping.
+// The kernels use the integer forms of effects/ChannelKernels.h, equal to
+// these for every operand.
 int BlackScreen(int average);       // effect 2: average x 10/11
 int HyperZarb(int average);         // effect 3: average x 10/9
 int DeepSea(int centre, int mean);  // effect 6: a tenth of the way to the mean
 int Marbre(int centre, int mean);   // effect 7: less a tenth of the mean
-
-// Integer forms, equal to the above for every operand in 0 ... 255; the
-// kernels use these.
-constexpr int BlackScreenInteger(int average) { return average * 10 / 11; }
-constexpr int HyperZarbInteger(int average) { return average * 10 / 9; }
-constexpr int DeepSeaInteger(int centre, int mean) { return (9 * centre + mean) / 10; }
-// C++ division truncates toward zero, as the floating-point form does.
-constexpr int MarbreInteger(int centre, int mean) { return (10 * centre - mean) / 10; }
 
 }  // namespace kernel

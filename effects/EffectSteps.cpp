@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "effects/ChannelKernels.h"
 #include "effects/EffectKernel.h"
 #include "effects/EffectStep.h"
 #include "effects/GeneratorModulo.h"
+#include "effects/Prefetch.h"
 #include "effects/Random.h"
 
 namespace {
@@ -40,23 +42,16 @@ struct BufferPixels {
   }
 };
 
-// A surface's pixels: native 32-bit words, blue in bits 0-7, green 8-15,
-// red 16-23, the rest ignored on reading and `fill` on writing.
+// A surface's pixels: native 32-bit surface words.
 struct SurfacePixels {
   static constexpr int kSize = 4;
-  static uint32_t Word(const unsigned char* pixel) {
+  static void Load(const unsigned char* pixel, unsigned channels[3]) {
     uint32_t word;
     std::memcpy(&word, pixel, 4);
-    return word;
-  }
-  static void Load(const unsigned char* pixel, unsigned channels[3]) {
-    const uint32_t word = Word(pixel);
-    for (int k = 0; k < 3; ++k) channels[k] = (word >> (8 * k)) & 0xFFu;
+    for (int k = 0; k < 3; ++k) channels[k] = SurfaceChannel(word, k);
   }
   static void Store(unsigned char* pixel, const unsigned char colour[3], uint32_t fill) {
-    const uint32_t word = static_cast<uint32_t>(colour[0]) |
-                          (static_cast<uint32_t>(colour[1]) << 8) |
-                          (static_cast<uint32_t>(colour[2]) << 16) | fill;
+    const uint32_t word = SurfaceWord(colour[0], colour[1], colour[2], fill);
     std::memcpy(pixel, &word, 4);
   }
 };
@@ -88,16 +83,6 @@ struct StepContext {
   }
 };
 
-// A hint only, so an address beyond the picture (a step at its edge) is fine
-// to name; it is formed without pointer arithmetic outside the buffer.
-// Always inlined: the compiler takes a function holding nothing but
-// prefetches for one without effect and drops its calls.
-[[gnu::always_inline]] inline void PrefetchAt(const void* base, ptrdiff_t offset) {
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) +
-                                                   static_cast<uintptr_t>(offset)),
-                     1);
-}
-
 // The first and last byte of the three rows the step at `at` touches.
 template <class Pixels>
 [[gnu::always_inline]] inline void PrefetchStep(const StepContext& c, const Position& at) {
@@ -106,29 +91,6 @@ template <class Pixels>
     PrefetchAt(c.grid.origin, centre + row * c.grid.down - Pixels::kSize);
     PrefetchAt(c.grid.origin, centre + row * c.grid.down + 2 * Pixels::kSize - 1);
   }
-}
-
-// One channel's five values: the centre, then right, left, lower, upper.
-struct Channel {
-  unsigned p, r, l, d, u;
-  unsigned Average() const { return (p + r + l + d + u) / 5; }
-  unsigned NeighbourMean() const { return (r + l + d + u) / 4; }
-};
-
-// The kernels of EffectKernel, on one channel (effect 4 mixes channels and
-// is done by the caller). The low 8 bits are the new value.
-template <int kEffect>
-int NewChannel(const Channel& c) {
-  const int average = static_cast<int>(c.Average());
-  const int p = static_cast<int>(c.p);
-  if constexpr (kEffect == 0) return average;
-  if constexpr (kEffect == 1) return average - 1;
-  if constexpr (kEffect == 2) return kernel::BlackScreenInteger(average);
-  if constexpr (kEffect == 3) return kernel::HyperZarbInteger(average);
-  if constexpr (kEffect == 5) return p - static_cast<int>(c.NeighbourMean());
-  if constexpr (kEffect == 6) return kernel::DeepSeaInteger(p, static_cast<int>(c.NeighbourMean()));
-  if constexpr (kEffect == 7) return kernel::MarbreInteger(p, static_cast<int>(c.NeighbourMean()));
-  return p;
 }
 
 // The step at a position whose block lies inside the picture, on the
@@ -146,17 +108,17 @@ uint32_t StepInside(const StepContext& c, const Position& at) {
   Pixels::Load(centre - kSize, l);
   Pixels::Load(lower, d);
   Pixels::Load(upper, u);
-  Channel channels[3];
-  for (int k = 0; k < 3; ++k) channels[k] = Channel{p[k], r[k], l[k], d[k], u[k]};
+  kernel::Channel channels[3];
+  for (int k = 0; k < 3; ++k) channels[k] = kernel::Channel{p[k], r[k], l[k], d[k], u[k]};
   unsigned char colour[3];
   if constexpr (kEffect == 4) {
-    // New red takes green's average, new green blue's, new blue red's.
-    colour[0] = static_cast<unsigned char>(channels[2].Average());
-    colour[1] = static_cast<unsigned char>(channels[0].Average());
-    colour[2] = static_cast<unsigned char>(channels[1].Average());
+    const kernel::Rgb rotated = kernel::RotateChannels(channels[2], channels[1], channels[0]);
+    colour[0] = static_cast<unsigned char>(rotated.blue);
+    colour[1] = static_cast<unsigned char>(rotated.green);
+    colour[2] = static_cast<unsigned char>(rotated.red);
   } else {
     for (int k = 0; k < 3; ++k)
-      colour[k] = static_cast<unsigned char>(NewChannel<kEffect>(channels[k]));
+      colour[k] = static_cast<unsigned char>(kernel::NewChannel<kEffect>(channels[k]));
   }
 
   const uint32_t fill = c.grid.fill;
@@ -170,8 +132,7 @@ uint32_t StepInside(const StepContext& c, const Position& at) {
     Pixels::Store(upper, colour, fill);
     Pixels::Store(lower, colour, fill);
   }
-  return static_cast<uint32_t>(colour[0]) | (static_cast<uint32_t>(colour[1]) << 8) |
-         (static_cast<uint32_t>(colour[2]) << 16) | fill;
+  return SurfaceWord(colour[0], colour[1], colour[2], fill);
 }
 
 // Positions are drawn kLookahead steps before they run and their rows

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "effects/Prefetch.h"
 #include "platform/ScreenTransfer.h"
 #include "platform/Win32.h"
 
@@ -122,12 +123,14 @@ void CMyScreenImage::UpdateOtherSurface() {
     // The pixels' rows, some changes ahead: they are rarely in a cache.
     constexpr size_t kAhead = 16;
     const size_t count = m_changes.size();
+    const ptrdiff_t row = pitch * static_cast<ptrdiff_t>(sizeof(uint32_t));
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count) {
-        const uint32_t* ahead = to + (m_changes[i + kAhead].where >> 2);
-        __builtin_prefetch(ahead - pitch, 1);
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(ahead + pitch, 1);
+        // Changes in the first and last row name rows beyond the surface.
+        const ptrdiff_t ahead = (m_changes[i + kAhead].where >> 2) * sizeof(uint32_t);
+        PrefetchAt(to, ahead - row);
+        PrefetchAt(to, ahead);
+        PrefetchAt(to, ahead + row);
       }
       const ptrdiff_t at = m_changes[i].where >> 2;
       const uint32_t pixel = m_changes[i].pixel;
@@ -156,9 +159,7 @@ void CMyScreenImage::CopySurfaceToBits() const {
     const uint32_t* in = m_surface + static_cast<ptrdiff_t>(y) * m_surfacePitch;
     unsigned char* out = m_bits + PixelOffset(0, y);
     for (int x = 0; x < m_pictureWidth; ++x, out += 3) {
-      out[0] = static_cast<unsigned char>(in[x]);
-      out[1] = static_cast<unsigned char>(in[x] >> 8);
-      out[2] = static_cast<unsigned char>(in[x] >> 16);
+      for (int k = 0; k < 3; ++k) out[k] = static_cast<unsigned char>(SurfaceChannel(in[x], k));
     }
   }
 }

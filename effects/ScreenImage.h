@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/ChannelKernels.h"
 #include "effects/PackedColour.h"
 
 namespace platform {
@@ -92,10 +93,14 @@ class CMyScreenImage {
   // A colour as a surface pixel: blue in bits 0-7, green 8-15, red 16-23,
   // `fill` in the rest; and back, from the channel bits only.
   static uint32_t SurfacePixel(PackedColour colour, uint32_t fill) {
-    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu) | fill;
+    return SurfaceWord(static_cast<unsigned>(BlueOf(colour)),
+                       static_cast<unsigned>(GreenOf(colour)), static_cast<unsigned>(RedOf(colour)),
+                       fill);
   }
   static PackedColour FromSurfacePixel(uint32_t pixel) {
-    return ((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16);
+    return PackColour(static_cast<int>(SurfaceChannel(pixel, 2)),
+                      static_cast<int>(SurfaceChannel(pixel, 1)),
+                      static_cast<int>(SurfaceChannel(pixel, 0)));
   }
 
   // The desktop's size as last measured by Capture or Present.

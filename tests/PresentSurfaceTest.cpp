@@ -88,6 +88,21 @@ TEST(PresentSurfaceTest, StepsAndSingleWritesShowAsThroughTheBuffer) {
   });
 }
 
+TEST(PresentSurfaceTest, ChangesInTheFirstAndLastRowsAreReplayedExactly) {
+  // Their replay looks ahead to the rows beyond the surface's ends.
+  ExpectSameThroughSurfaces(6, [](int frame, CMyScreenImage& image) {
+    for (int x = 0; x < kWidth; x += 1 + frame % 3) {
+      image.WritePixel(x, 0, PackColour(x * 5, frame * 30, 7));
+      image.WritePixel(kWidth - 1 - x, kHeight - 1, PackColour(frame * 20, x * 3, 99));
+    }
+    Settings settings;
+    settings.numEffect = frame;
+    settings.isFull = 1;
+    RunEffectSteps(image, DrawRegion{0, 0, kWidth - 1, 2, false}, settings, 150);
+    RunEffectSteps(image, DrawRegion{0, kHeight - 3, kWidth - 1, 2, false}, settings, 150);
+  });
+}
+
 TEST(PresentSurfaceTest, AFrameOfMoreChangesThanTheLogHoldsIsCopiedWhole) {
   ExpectSameThroughSurfaces(6, [](int frame, CMyScreenImage& image) {
     // Half the pixels, on alternate frames: far beyond the log, and the
