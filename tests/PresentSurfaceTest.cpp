@@ -31,10 +31,13 @@ using Frame = std::function<void(int frame, CMyScreenImage& image)>;
 
 // The screen after each of `frames` presents, through surfaces whose rows
 // are `padding` words wider than the picture.
-std::vector<Screen> ScreensOf(int surfaces, int padding, int frames, const Frame& frame) {
+// With `low`, surface 0 lies at the bottom of the address space.
+std::vector<Screen> ScreensOf(int surfaces, int padding, int frames, const Frame& frame,
+                              bool low = false) {
   platform::offscreen::Reset(kWidth, kHeight);
   platform::offscreen::SetPresentSurfacesOffered(surfaces);
   platform::offscreen::SetSurfacePitchPadding(padding);
+  platform::offscreen::SetSurfacesLowInMemory(low);
   effects::ResetRand();
   CMyScreenImage image;
   image.Capture();
@@ -47,18 +50,21 @@ std::vector<Screen> ScreensOf(int surfaces, int padding, int frames, const Frame
   return screens;
 }
 
+void ExpectSameScreens(const std::vector<Screen>& screens, const std::vector<Screen>& expected) {
+  ASSERT_EQ(screens.size(), expected.size());
+  for (size_t i = 0; i < screens.size(); ++i) {
+    EXPECT_EQ(screens[i].width, expected[i].width) << "frame " << i;
+    EXPECT_EQ(screens[i].pixels, expected[i].pixels) << "frame " << i;
+  }
+}
+
 void ExpectSameThroughSurfaces(int frames, const Frame& frame) {
   const std::vector<Screen> expected = ScreensOf(0, 0, frames, frame);
   for (int surfaces = 1; surfaces <= 2; ++surfaces) {
     for (int padding : kPitchPaddings) {
       SCOPED_TRACE(std::to_string(surfaces) + " surfaces, rows " + std::to_string(padding) +
                    " words wider");
-      const std::vector<Screen> screens = ScreensOf(surfaces, padding, frames, frame);
-      ASSERT_EQ(screens.size(), expected.size());
-      for (size_t i = 0; i < screens.size(); ++i) {
-        EXPECT_EQ(screens[i].width, expected[i].width) << "frame " << i;
-        EXPECT_EQ(screens[i].pixels, expected[i].pixels) << "frame " << i;
-      }
+      ExpectSameScreens(ScreensOf(surfaces, padding, frames, frame), expected);
     }
   }
 }
@@ -90,7 +96,7 @@ TEST(PresentSurfaceTest, StepsAndSingleWritesShowAsThroughTheBuffer) {
 
 TEST(PresentSurfaceTest, ChangesInTheFirstAndLastRowsAreReplayedExactly) {
   // Their replay looks ahead to the rows beyond the surface's ends.
-  ExpectSameThroughSurfaces(6, [](int frame, CMyScreenImage& image) {
+  const Frame edges = [](int frame, CMyScreenImage& image) {
     for (int x = 0; x < kWidth; x += 1 + frame % 3) {
       image.WritePixel(x, 0, PackColour(x * 5, frame * 30, 7));
       image.WritePixel(kWidth - 1 - x, kHeight - 1, PackColour(frame * 20, x * 3, 99));
@@ -100,7 +106,15 @@ TEST(PresentSurfaceTest, ChangesInTheFirstAndLastRowsAreReplayedExactly) {
     settings.isFull = 1;
     RunEffectSteps(image, DrawRegion{0, 0, kWidth - 1, 2, false}, settings, 150);
     RunEffectSteps(image, DrawRegion{0, kHeight - 3, kWidth - 1, 2, false}, settings, 150);
-  });
+  };
+  ExpectSameThroughSurfaces(6, edges);
+  // Surface 0 at the lowest address with rows of 64 KiB: an address formed
+  // by pointer arithmetic a row above it wraps around, which the sanitized
+  // build reports.
+  if (!platform::offscreen::SetSurfacesLowInMemory(true)) {
+    GTEST_SKIP() << "no memory to be had at the lowest address here";
+  }
+  ExpectSameScreens(ScreensOf(2, 16400, 6, edges, true), ScreensOf(0, 0, 6, edges));
 }
 
 TEST(PresentSurfaceTest, AFrameOfMoreChangesThanTheLogHoldsIsCopiedWhole) {

@@ -49,6 +49,11 @@ int PresentSurfacesLent();
 // Words beyond the picture's width in each row of a lent surface (0 after
 // Reset), as a server gives when the screen is wider than the picture.
 void SetSurfacePitchPadding(int words);
+// With `low`, surface 0 is lent from the lowest address the system maps
+// (0x10000), so that a pointer formed outside it wraps around, which the
+// undefined-behaviour sanitizer reports. False when that memory cannot be
+// had here (surfaces then come from ordinary memory). Off after Reset.
+bool SetSurfacesLowInMemory(bool low);
 // While set, captures fail: the screen cannot be read (a server that
 // refuses), CaptureScreen leaves the picture as it is and no surface is
 // lent captured. Off after Reset.

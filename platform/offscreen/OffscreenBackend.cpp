@@ -12,6 +12,9 @@
 // DEPENDS      nothing beyond the standard library.
 #include "platform/offscreen/OffscreenBackend.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +32,53 @@ namespace {
 class OffscreenBackend;
 OffscreenBackend* g_instance = nullptr;
 
+// A surface's words: ordinary memory, or pages mapped at the lowest address
+// the system allows, where a pointer formed a row before the first one wraps
+// around (which the sanitizers report).
+class SurfaceMemory {
+ public:
+  static constexpr uintptr_t kLowAddress = 0x10000;
+
+  SurfaceMemory() = default;
+  ~SurfaceMemory() { Free(); }
+  SurfaceMemory(const SurfaceMemory&) = delete;
+  SurfaceMemory& operator=(const SurfaceMemory&) = delete;
+
+  // `words` words of `value`, low in memory if asked and possible.
+  void Assign(size_t words, uint32_t value, bool low) {
+    Free();
+    if (low) {
+      const size_t bytes = words * sizeof(uint32_t);
+      void* mapped = ::mmap(reinterpret_cast<void*>(kLowAddress), bytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+      if (mapped == reinterpret_cast<void*>(kLowAddress)) {
+        mapped_ = static_cast<uint32_t*>(mapped);
+        mappedBytes_ = bytes;
+        std::fill(mapped_, mapped_ + words, value);
+        return;
+      }
+      if (mapped != MAP_FAILED) ::munmap(mapped, bytes);
+    }
+    ordinary_.assign(words, value);
+  }
+  void Free() {
+    if (mapped_ != nullptr) ::munmap(mapped_, mappedBytes_);
+    mapped_ = nullptr;
+    ordinary_ = std::vector<uint32_t>();
+  }
+  uint32_t* Data() { return mapped_ != nullptr ? mapped_ : ordinary_.data(); }
+
+ private:
+  std::vector<uint32_t> ordinary_;
+  uint32_t* mapped_ = nullptr;
+  size_t mappedBytes_ = 0;
+};
+
 // The lent surface outlives the backend that lent it: a test may reset the
 // backend while a picture still writes into it.
 struct LentSurface {
   bool lent = false;
-  std::vector<uint32_t> pixels;
+  SurfaceMemory pixels;
   int width = 0;
   int height = 0;
   int pitch = 0;
@@ -146,7 +191,7 @@ class OffscreenBackend final : public Backend {
   void ClosePresentSurface(int index) override {
     if (!ValidIndex(index)) return;
     g_surfaces[index].lent = false;
-    g_surfaces[index].pixels = std::vector<uint32_t>();
+    g_surfaces[index].pixels.Free();
   }
 
   // As on a server, a surface is screen-sized: a picture larger than the
@@ -159,20 +204,22 @@ class OffscreenBackend final : public Backend {
   void Lend(int index, int width, int height, PresentSurface* surface) {
     LentSurface& lent = g_surfaces[index];
     lent.pitch = width + pitchPadding;
-    lent.pixels.assign(static_cast<size_t>(lent.pitch) * height, kPaddingWord);
+    // Only the first surface can sit at the lowest address.
+    lent.pixels.Assign(static_cast<size_t>(lent.pitch) * height, kPaddingWord,
+                       surfacesLow && index == 0);
     lent.lent = true;
     lent.width = width;
     lent.height = height;
     lent.screenWidth = screen.width;
     lent.screenHeight = screen.height;
-    surface->pixels = lent.pixels.data();
+    surface->pixels = lent.pixels.Data();
     surface->pitch = lent.pitch;
     surface->fill = 0;
   }
 
   static uint32_t* Row(int index, int y) {
     LentSurface& lent = g_surfaces[index];
-    return &lent.pixels[static_cast<size_t>(y) * lent.pitch];
+    return lent.pixels.Data() + static_cast<size_t>(y) * lent.pitch;
   }
 
   void CountPresent() {
@@ -238,6 +285,7 @@ class OffscreenBackend final : public Backend {
   int presents = 0;
   int surfacesOffered = kPresentSurfaces;
   int pitchPadding = 0;
+  bool surfacesLow = false;
   bool capturesFail = false;
   uintptr_t lastNative = 0;
   std::map<uintptr_t, RECT> foreign;
@@ -303,6 +351,19 @@ void SetPresentSurfacesOffered(int count) { Instance().surfacesOffered = count; 
 void SetSurfacePitchPadding(int words) { Instance().pitchPadding = std::max(words, 0); }
 
 void SetCapturesFail(bool fail) { Instance().capturesFail = fail; }
+
+bool SetSurfacesLowInMemory(bool low) {
+  Instance().surfacesLow = low;
+  if (!low) return true;
+  // Whether the pages there can be had (mmap_min_addr, what is mapped already).
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  void* probe =
+      ::mmap(reinterpret_cast<void*>(SurfaceMemory::kLowAddress), page, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  ::munmap(probe, page);
+  return probe == reinterpret_cast<void*>(SurfaceMemory::kLowAddress);
+}
 
 int PresentSurfacesLent() {
   int lent = 0;
