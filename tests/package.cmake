@@ -34,6 +34,7 @@ set_tests_properties(package.DebBuild PROPERTIES
 # The machine's package database and a daemon as nobody (whose processes and
 # shared memory it counts): nothing else runs meanwhile.
 add_test(NAME package.DebInstall
-  COMMAND ${package_xvfb} ${package_scripts}/deb-install.sh ${package_out})
+  COMMAND ${package_xvfb} ${package_scripts}/deb-install.sh ${package_out}
+          $<TARGET_FILE:vitrascope-x11-probe>)
 set_tests_properties(package.DebInstall PROPERTIES
   FIXTURES_REQUIRED vitrascope_deb RUN_SERIAL ON SKIP_RETURN_CODE 77 TIMEOUT 300)

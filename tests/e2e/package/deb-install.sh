@@ -5,8 +5,12 @@
 # Needs root, as CI runs the tests; skipped (exit 77) otherwise. Run it under
 # tests/e2e/with-xvfb.sh.
 #
-#   deb-install.sh DIR      DIR holds the one vitrascope_*.deb to try
+#   deb-install.sh DIR PROBE
+# DIR holds the one vitrascope_*.deb to try; PROBE is vitrascope-x11-probe,
+# whose pattern covers the desktop while the daemon blanks it.
 set -euo pipefail
+
+probe="$2"
 
 debs=("$1"/vitrascope_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || {
@@ -32,8 +36,10 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/deb-install.XXXXXX")"
 chmod 755 "$work"
 installed=0
+probe_pid=""
 cleanup() {
   if declare -F xss_stop_daemon >/dev/null; then xss_stop_daemon; fi
+  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null || true; fi
   if [ "$installed" = 1 ]; then apt-get purge -y -q vitrascope >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
@@ -42,6 +48,11 @@ trap cleanup EXIT
 fail() {
   echo "deb-install: $*" >&2
   exit 1
+}
+
+# The shared memory segments process $1 made.
+shm_of() {
+  ipcs -m -p | awk -v pid="$1" '$3 == pid { n++ } END { print n + 0 }'
 }
 
 # apt-get reads a local package as its own user: give it a copy it may read.
@@ -66,6 +77,14 @@ if grep -qx "$hack" "$work/files"; then
   [ -f "$session" ] || fail "the daemon session library $session is missing"
   # shellcheck source=../hack/xscreensaver-session.sh
   . "$session"
+  read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+  "$probe" picture 0 0 "$width" "$height" >"$work/probe.out" 2>&1 &
+  probe_pid=$!
+  for _ in $(seq 200); do
+    grep -q '^ready' "$work/probe.out" && break
+    sleep 0.05
+  done
+  grep -q '^ready' "$work/probe.out" || fail "the probe's desktop never showed: $(cat "$work/probe.out")"
   xss_make_home "$work/home" vitrascope --root
   xss_start_daemon || fail "the daemon did not start"
   xss_command -activate >/dev/null || fail "xscreensaver-command -activate failed: $(xss_log)"
@@ -74,15 +93,18 @@ if grep -qx "$hack" "$work/files"; then
   [ "$(readlink "/proc/$pid/exe")" = "$hack" ] ||
     fail "the daemon ran $(readlink "/proc/$pid/exe"), not the installed hack"
   sleep 1
+  held="$(shm_of "$pid")"
   import -window root -depth 8 "ppm:$work/first.ppm" 2>/dev/null || fail "import could not read the screen"
   sleep 1
   import -window root -depth 8 "ppm:$work/second.ppm" 2>/dev/null || fail "import could not read the screen"
   cmp -s "$work/first.ppm" "$work/second.ppm" && fail "the screen did not change while the hack ran"
   xss_command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
   xss_wait_hacks vitrascope 0 1 || fail "the hack still runs a second after -deactivate"
-  [ "$(xss_shm_segments)" -eq 0 ] || fail "shared memory left behind: $(ipcs -m)"
+  # Only the hack's own segments: other sessions of nobody may hold theirs.
+  left="$(shm_of "$pid")"
+  [ "$left" -eq 0 ] || fail "the hack left $left shared memory segments: $(ipcs -m -p)"
   xss_stop_daemon
-  echo "deb-install: the daemon ran the installed hack and ended it"
+  echo "deb-install: the daemon ran the installed hack (with $held shared memory segments) and ended it"
 else
   echo "deb-install: the package holds no hack: no daemon run"
 fi
