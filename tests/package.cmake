@@ -26,6 +26,10 @@ add_test(NAME package.InstallTree
           "$<TARGET_EXISTS:vitrascope-hack>")
 set_tests_properties(package.InstallTree PROPERTIES RESOURCE_LOCK vitrascope_install TIMEOUT 120)
 
+# The package is of a release build: a sanitized build is not packed.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
 add_test(NAME package.DebBuild
   COMMAND ${package_scripts}/deb-build.sh ${CMAKE_BINARY_DIR} ${package_out})
 set_tests_properties(package.DebBuild PROPERTIES

@@ -98,6 +98,8 @@ check_args() {
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/hack-description.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# A settings store of its own, not the user's.
+export VITRASCOPE_REGISTRY="$work/registry.sqlite"
 case "$mode" in
   format) check_format "$3" ;;
   args) check_args "$3" ;;
