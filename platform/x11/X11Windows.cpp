@@ -180,6 +180,11 @@ void X11Backend::ReleaseInput() {
 Window X11Backend::PresentTarget(int* x, int* y) const {
   // Drawing into our own full-screen window rather than the root keeps the
   // picture visible under a compositing manager.
+  if (target_.window != 0) {
+    *x = 0;
+    *y = 0;
+    return target_.window;
+  }
   if (popup_ == 0) return 0;
   *x = -popupRect_.left;
   *y = -popupRect_.top;
