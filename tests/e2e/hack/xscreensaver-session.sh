@@ -30,8 +30,11 @@
 #   xss_wait_hacks PROGRAM COUNT SECONDS
 #       Waits up to SECONDS (fractions allowed) until xss_live_hacks PROGRAM
 #       prints COUNT; returns 1 if it never does.
-#   xss_shm_segments
-#       Prints how many System V shared memory segments nobody owns now.
+#   xss_hack_pids PROGRAM
+#       Prints the pids of the live processes xss_live_hacks counts.
+#   xss_shm_segments [PID...]
+#       Prints how many System V shared memory segments nobody owns now;
+#       with PIDs, only those that one of these processes made.
 #   xss_log
 #       Prints the daemon's log (for a failing test's report).
 #
@@ -109,10 +112,14 @@ xss_stop_daemon() {
   XSS_DAEMON_PID=""
 }
 
-xss_live_hacks() {
+xss_hack_pids() {
   local program="$1"
-  ps -u "$XSS_USER" -o stat=,args= 2>/dev/null |
-    awk -v program="$program" '$1 !~ /^Z/ && $2 == program { n++ } END { print n + 0 }'
+  ps -u "$XSS_USER" -o pid=,stat=,args= 2>/dev/null |
+    awk -v program="$program" '$2 !~ /^Z/ && $3 == program { print $1 }'
+}
+
+xss_live_hacks() {
+  xss_hack_pids "$1" | wc -l
 }
 
 xss_wait_hacks() {
@@ -128,7 +135,13 @@ xss_wait_hacks() {
 }
 
 xss_shm_segments() {
-  ipcs -m | awk -v user="$XSS_USER" '$3 == user { n++ } END { print n + 0 }'
+  if [ $# -eq 0 ]; then
+    ipcs -m | awk -v user="$XSS_USER" '$3 == user { n++ } END { print n + 0 }'
+  else
+    # ipcs -m -p: shmid, owner, creator's pid, last user's pid.
+    ipcs -m -p | awk -v pids=" $* " '$1 ~ /^[0-9]+$/ && index(pids, " " $3 " ") { n++ }
+      END { print n + 0 }'
+  fi
 }
 
 xss_log() {
