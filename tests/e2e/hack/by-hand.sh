@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hack run by hand on this X server:
 #   by-hand.sh HACK PROBE window       in its own window: the desktop melts
-#                                      there; SIGTERM ends it, exit code 0,
+#                                      there, --fps writes in the bottom-left
+#                                      corner; SIGTERM ends it, exit code 0,
 #                                      within a second, no shared memory left
 #   by-hand.sh HACK PROBE widget       --window-id on a small widget with a
 #                                      screenshot (TOOL): the thumbnail RENDER
@@ -43,7 +44,7 @@ ends_cleanly() {
 case "$case_name" in
   window)
     show_known_desktop
-    "$hack" --cycles 1000 --delay 20000 2>"$work/hack.err" &
+    "$hack" --cycles 1000 --delay 20000 --fps 2>"$work/hack.err" &
     pid=$!
     pids+=("$pid")
     [ -n "$(wait_for_window Vitrascope)" ] || fail "no window of its own"
@@ -52,6 +53,12 @@ case "$case_name" in
     sleep 1
     shot second
     check_melting "$work/desktop.png" "$work/first.png" "$work/second.png"
+    # White text on black, where the pattern has neither.
+    height="$(identify -format '%h' "$work/second.png")"
+    white="$(convert "$work/second.png" -crop "100x20+0+$((height - 20))" +repage \
+      -fill black +opaque white -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)"
+    echo "$(basename "$0"): $white white pixels in the corner"
+    [ "$white" -ge 20 ] || fail "no frame rate in the corner ($white white pixels)"
     ends_cleanly "$pid" TERM
     ;;
   widget)
