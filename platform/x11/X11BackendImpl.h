@@ -115,6 +115,12 @@ class X11Backend final : public Backend {
   };
   // Events on the target and, while there is one, the root's size changes.
   bool HandleTargetEvent(const XEvent& event);
+  // A foreign window's attributes and its rectangle in screen coordinates,
+  // under a trap; false when there is no such window.
+  bool ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect);
+  // The one 32-bit item of type `type` in the window's `property`; false
+  // when there is none (or no such window).
+  bool ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value);
   Target target_;
 };
 

@@ -46,51 +46,51 @@ bool SameChannels(const Visual* a, const Visual* b) {
 bool X11Backend::DescribeForeignWindow(uintptr_t nativeId, ForeignWindow* window) {
   if (nativeId == 0 || window == nullptr) return false;
   const Window id = static_cast<Window>(nativeId);
-  ErrorTrap trap(display_);
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display_, id, &attributes) || trap.Failed()) return false;
+  RECT rect{};
+  if (!ReadForeignWindow(id, &attributes, &rect)) return false;
   if (attributes.c_class != InputOutput || attributes.depth != DefaultDepth(display_, screen_) ||
       !SameChannels(attributes.visual, DefaultVisual(display_, screen_))) {
     return false;
   }
-  int x = 0;
-  int y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display_, id, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
-    return false;
-  }
+  ErrorTrap trap(display_);
   const Window parent = id == root_ ? 0 : ParentOf(display_, id);
   if (trap.Failed()) return false;
-  window->rect = {x, y, x + attributes.width, y + attributes.height};
+  window->rect = rect;
   window->topLevel = id == root_ || parent == root_;
   return true;
+}
+
+bool X11Backend::ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value) {
+  ErrorTrap trap(display_);
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
+                                  &format, &items, &after, &data) == Success &&
+               actualType == type && format == 32 && items == 1;
+  // Format 32 items come as longs.
+  if (found) *value = *reinterpret_cast<unsigned long*>(data);
+  if (data != nullptr) XFree(data);
+  return found && !trap.Failed();
 }
 
 uintptr_t X11Backend::VirtualRootWindow() {
   const Atom virtualRoot = XInternAtom(display_, "__SWM_VROOT", True);
   if (virtualRoot == 0) return root_;
-  ErrorTrap trap(display_);
   Window rootReturn = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return root_;
-  Window found = root_;
-  for (unsigned i = 0; i < count && found == root_; ++i) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, children[i], virtualRoot, 0, 1, False, XA_WINDOW, &type,
-                           &format, &items, &after, &data) == Success &&
-        type == XA_WINDOW && format == 32 && items == 1) {
-      found = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data != nullptr) XFree(data);
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    if (!ReadIdProperty(children[i], virtualRoot, XA_WINDOW, &found)) found = 0;
   }
   if (children != nullptr) XFree(children);
-  return trap.Failed() ? root_ : found;
+  return found != 0 ? static_cast<Window>(found) : root_;
 }
 
 uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title) {

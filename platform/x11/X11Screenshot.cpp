@@ -18,21 +18,9 @@ namespace platform::x11 {
 bool X11Backend::FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* width, int* height) {
   const Atom property = XInternAtom(display_, "_SCREENSAVER_SCREENSHOT", True);
   if (nativeId == 0 || property == 0) return false;
+  unsigned long found = 0;
+  if (!ReadIdProperty(static_cast<Window>(nativeId), property, XA_PIXMAP, &found)) return false;
   ErrorTrap trap(display_);
-  Atom type = 0;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  Pixmap found = 0;
-  if (XGetWindowProperty(display_, static_cast<Window>(nativeId), property, 0, 1, False, XA_PIXMAP,
-                         &type, &format, &items, &after, &data) == Success &&
-      type == XA_PIXMAP && format == 32 && items == 1) {
-    // Format 32 items come as longs.
-    found = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
-  }
-  if (data != nullptr) XFree(data);
-  if (found == 0 || trap.Failed()) return false;
   Window root = 0;
   int x = 0;
   int y = 0;
@@ -40,7 +28,8 @@ bool X11Backend::FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* widt
   unsigned pixmapHeight = 0;
   unsigned border = 0;
   unsigned depth = 0;
-  if (!XGetGeometry(display_, found, &root, &x, &y, &pixmapWidth, &pixmapHeight, &border, &depth) ||
+  if (!XGetGeometry(display_, static_cast<Pixmap>(found), &root, &x, &y, &pixmapWidth,
+                    &pixmapHeight, &border, &depth) ||
       trap.Failed() || depth != static_cast<unsigned>(DefaultDepth(display_, screen_))) {
     return false;
   }

@@ -201,18 +201,24 @@ void X11Backend::RaiseObscuredPopup(Window window) {
 
 bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
   if (nativeId == 0 || rect == nullptr) return false;
-  const Window window = static_cast<Window>(nativeId);
-  ErrorTrap trap(display_);
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display_, window, &attributes) || trap.Failed()) return false;
+  RECT place{};
+  if (!ReadForeignWindow(static_cast<Window>(nativeId), &attributes, &place)) return false;
   if (attributes.map_state != IsViewable) return false;
+  *rect = place;
+  return true;
+}
+
+bool X11Backend::ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect) {
+  ErrorTrap trap(display_);
+  if (!XGetWindowAttributes(display_, window, attributes) || trap.Failed()) return false;
   int x = 0;
   int y = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
     return false;
   }
-  *rect = {x, y, x + attributes.width, y + attributes.height};
+  *rect = {x, y, x + attributes->width, y + attributes->height};
   return true;
 }
 
