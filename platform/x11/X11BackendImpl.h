@@ -115,6 +115,8 @@ class X11Backend final : public Backend {
   };
   // Events on the target and, while there is one, the root's size changes.
   bool HandleTargetEvent(const XEvent& event);
+  // Frees what drawing text on the target took, before the connection closes.
+  void ReleaseTarget();
   // A foreign window's attributes and its rectangle in screen coordinates,
   // under a trap; false when there is no such window.
   bool ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect);

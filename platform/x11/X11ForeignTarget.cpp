@@ -154,6 +154,14 @@ bool X11Backend::HandleTargetEvent(const XEvent& event) {
   return true;
 }
 
+void X11Backend::ReleaseTarget() {
+  if (target_.font != nullptr) XFreeFont(display_, target_.font);
+  if (target_.textGc != nullptr) XFreeGC(display_, target_.textGc);
+  target_.font = nullptr;
+  target_.textGc = nullptr;
+  WatchResource(display_, 0, nullptr);
+}
+
 void X11Backend::DrawTargetText(const char* text) {
   if (target_.window == 0 || target_.gone) return;
   if (target_.textGc == nullptr) {

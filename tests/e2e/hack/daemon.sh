@@ -75,7 +75,9 @@ case "$case_name" in
 esac
 
 xss_command -deactivate >/dev/null
-xss_wait_hacks "$hack" 0 1 || fail "$(xss_live_hacks "$hack") hacks still run a second after -deactivate"
+xss_wait_hacks "$hack" 0 1 ||
+  fail "$(xss_live_hacks "$hack") hacks still run a second after -deactivate (they were $hack_pids):
+$(ps -u "$XSS_USER" -o pid=,ppid=,stat=,etimes=,args=)"
 # Zombies, if any, hold no segment; the daemon's helper reaps them soon.
 sleep 0.2
 segments="$(xss_shm_segments $hack_pids)"
