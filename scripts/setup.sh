@@ -12,7 +12,7 @@ packages=(
   libfltk1.3-dev libsqlite3-dev sqlite3 libpng-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   clang libclang-rt-14-dev valgrind
-  xscreensaver xscreensaver-data lintian dpkg-dev file
+  xscreensaver xscreensaver-data lintian dpkg-dev file libxml2-utils desktop-file-utils
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1

@@ -1,28 +1,42 @@
 #include "platform/ScreenTransfer.h"
 
 #include "platform/linux/Backend.h"
+#include "platform/linux/ScreenSource.h"
 
 namespace platform {
 
 void CaptureScreen(unsigned char* bits, int width, int height) {
+  if (HasScreenSource()) {
+    screen_source::Capture(bits, width, height);
+    return;
+  }
   RequireBackend().CaptureScreen(bits, width, height);
 }
 
 void PresentScreen(const unsigned char* bits, int width, int height) {
   RequireBackend().PresentScreen(bits, width, height);
+  screen_source::NotePresent(bits, width, height);
 }
 
 bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
                         PresentSurface* surface) {
-  return RequireBackend().OpenPresentSurface(index, bits, width, height, surface);
+  if (!RequireBackend().OpenPresentSurface(index, bits, width, height, surface)) return false;
+  screen_source::NoteLent(index, *surface, width, height);
+  return true;
 }
 
 bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) {
-  return RequireBackend().CaptureToPresentSurface(index, width, height, surface);
+  // The picture then comes through CaptureScreen, from the source.
+  if (HasScreenSource()) return false;
+  if (!RequireBackend().CaptureToPresentSurface(index, width, height, surface)) return false;
+  screen_source::NoteLent(index, *surface, width, height);
+  return true;
 }
 
 bool PresentFromSurface(int index, int width, int height) {
-  return RequireBackend().PresentFromSurface(index, width, height);
+  if (!RequireBackend().PresentFromSurface(index, width, height)) return false;
+  screen_source::NoteShown(index);
+  return true;
 }
 
 // These two also when the backend has gone meanwhile (tests reset it):
@@ -32,6 +46,7 @@ void WaitForPresent() {
 }
 
 void ClosePresentSurface(int index) {
+  screen_source::NoteClosing(index);
   if (Backend* backend = CurrentBackend()) backend->ClosePresentSurface(index);
 }
 

@@ -73,6 +73,7 @@ X11Backend::X11Backend(Display* display)
 }
 
 X11Backend::~X11Backend() {
+  ReleaseTarget();
   ReleaseInput();
   if (rootCursorHidden_) XFixesShowCursor(display_, root_);
   if (screenSaverSuspended_) XScreenSaverSuspend(display_, False);

@@ -1,6 +1,7 @@
 // BACKEND      x11: error handling.
 // SUPPORTS     clear reports for protocol errors and for a lost connection;
-//              error traps around requests on windows that are not ours.
+//              error traps around requests on windows that are not ours;
+//              a watched window whose errors mean it has gone.
 // LIMITATIONS  Xlib's handlers are process-wide: a library that installs its
 //              own (FLTK does when it opens its display itself) must be
 //              followed by InstallErrorHandlers.
@@ -14,6 +15,13 @@ namespace platform::x11 {
 namespace {
 
 ErrorTrap* g_innermostTrap = nullptr;
+
+struct WatchedResource {
+  Display* display = nullptr;
+  XID resource = 0;
+  bool* failed = nullptr;
+};
+WatchedResource g_watched;
 
 void ReportProtocolError(Display* display, const XErrorEvent& error) {
   char text[256] = "";
@@ -38,6 +46,11 @@ int HandleProtocolError(Display* display, XErrorEvent* error) {
     if (trap->errorCode_ == 0) trap->errorCode_ = error->error_code;
     return 0;
   }
+  if (g_watched.resource != 0 && g_watched.display == display &&
+      error->resourceid == g_watched.resource) {
+    *g_watched.failed = true;
+    return 0;
+  }
   ReportProtocolError(display, *error);
   return 0;
 }
@@ -45,6 +58,10 @@ int HandleProtocolError(Display* display, XErrorEvent* error) {
 void InstallErrorHandlers() {
   XSetErrorHandler(HandleProtocolError);
   XSetIOErrorHandler(HandleLostConnection);
+}
+
+void WatchResource(Display* display, XID resource, bool* failed) {
+  g_watched = WatchedResource{display, resource, failed};
 }
 
 ErrorTrap::ErrorTrap(Display* display) : display_(display), outer_(g_innermostTrap) {

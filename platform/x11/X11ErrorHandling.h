@@ -13,6 +13,11 @@ namespace platform::x11 {
 // (after a library replaced them).
 void InstallErrorHandlers();
 
+// Errors of requests on `resource` (a window another client may destroy at
+// any time) are not reported from now on, but set *failed. One resource per
+// process; 0 stops watching.
+void WatchResource(Display* display, XID resource, bool* failed);
+
 // Catches the protocol errors of one connection while it lives; traps nest.
 //   ErrorTrap trap(display);
 //   XGetWindowAttributes(display, id, &attributes);

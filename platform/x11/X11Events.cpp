@@ -64,6 +64,7 @@ void X11Backend::PumpEvents() {
 }
 
 void X11Backend::HandleEvent(const XEvent& event) {
+  if (HandleTargetEvent(event)) return;
   if (event.type == ConfigureNotify && event.xconfigure.window == root_) {
     screenWidth_ = event.xconfigure.width;
     screenHeight_ = event.xconfigure.height;

@@ -180,6 +180,11 @@ void X11Backend::ReleaseInput() {
 Window X11Backend::PresentTarget(int* x, int* y) const {
   // Drawing into our own full-screen window rather than the root keeps the
   // picture visible under a compositing manager.
+  if (target_.window != 0) {
+    *x = 0;
+    *y = 0;
+    return target_.window;
+  }
   if (popup_ == 0) return 0;
   *x = -popupRect_.left;
   *y = -popupRect_.top;
@@ -196,18 +201,24 @@ void X11Backend::RaiseObscuredPopup(Window window) {
 
 bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
   if (nativeId == 0 || rect == nullptr) return false;
-  const Window window = static_cast<Window>(nativeId);
-  ErrorTrap trap(display_);
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display_, window, &attributes) || trap.Failed()) return false;
+  RECT place{};
+  if (!ReadForeignWindow(static_cast<Window>(nativeId), &attributes, &place)) return false;
   if (attributes.map_state != IsViewable) return false;
+  *rect = place;
+  return true;
+}
+
+bool X11Backend::ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect) {
+  ErrorTrap trap(display_);
+  if (!XGetWindowAttributes(display_, window, attributes) || trap.Failed()) return false;
   int x = 0;
   int y = 0;
   Window child = 0;
   if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
     return false;
   }
-  *rect = {x, y, x + attributes.width, y + attributes.height};
+  *rect = {x, y, x + attributes->width, y + attributes->height};
   return true;
 }
 

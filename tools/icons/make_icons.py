@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the saver's icons: a monitor whose picture melts and drips over the
 bezel. Writes resources/icons/vitrascope.ico (32x32 and 16x16, the large
-class icon 107) and resources/icons/small.ico (16x16, the small icon 108).
+class icon 107) and resources/icons/small.ico (16x16, the small icon 108),
+and the same drawing as PNG files for the Linux icon theme,
+resources/icons/png/vitrascope-SIZE.png.
 
 Standard library only. Shapes are drawn at four times the size and averaged
 down, so the edges are smooth. Run from anywhere:
@@ -10,8 +12,11 @@ down, so the edges are smooth. Run from anywhere:
 import math
 import os
 import struct
+import zlib
 
 SUPERSAMPLE = 4
+# The sizes of the icon theme's PNG files.
+PNG_SIZES = [16, 32, 48, 128, 256]
 
 BEZEL = (44, 46, 56)
 BEZEL_EDGE = (90, 94, 110)
@@ -126,12 +131,31 @@ def write_ico(path, sizes):
         f.write(out + b"".join(images))
 
 
+def write_png(path, size):
+    """An 8-bit RGBA PNG, no interlace, each row with filter type 0."""
+    rows = render(size)
+    # Just past the wave's crest the sky's blend overshoots a little: clamp
+    # here, so that the icons' bytes stay as they are.
+    raw = b"".join(b"\0" + bytes(min(c, 255) for pixel in row for c in pixel) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     folder = os.path.join(root, "resources", "icons")
     os.makedirs(folder, exist_ok=True)
     write_ico(os.path.join(folder, "vitrascope.ico"), [32, 16])
     write_ico(os.path.join(folder, "small.ico"), [16])
+    os.makedirs(os.path.join(folder, "png"), exist_ok=True)
+    for size in PNG_SIZES:
+        write_png(os.path.join(folder, "png", "vitrascope-%d.png" % size), size)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,95 @@
+# Installing on Linux: the saver, the render tools, the XScreenSaver hack and
+# its settings page, manual pages, the desktop entry and the icons, in the
+# GNUInstallDirs layout; and a Debian package of the same through CPack:
+#   cmake --install build --prefix /usr/local
+#   cpack --config build/CPackConfig.cmake -B out   # out/vitrascope_1.0_<arch>.deb
+if(WIN32 OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+include(GNUInstallDirs)
+set(packaging_dir ${CMAKE_SOURCE_DIR}/packaging)
+# Debian's documentation folder is named after the package, lower case.
+set(VITRASCOPE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vitrascope)
+# XScreenSaver looks for its hacks in <libexec>/xscreensaver, and for their
+# settings pages in <datadir>/xscreensaver/config.
+set(VITRASCOPE_INSTALL_HACKDIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS vitrascope vitrascope-render vitrascope-sample
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The hack goes in under the saver's name, the one XScreenSaver's lists show.
+# install(TARGETS) cannot rename, so strip it here as it would.
+if(TARGET vitrascope-hack)
+  install(PROGRAMS $<TARGET_FILE:vitrascope-hack> DESTINATION ${VITRASCOPE_INSTALL_HACKDIR}
+          RENAME vitrascope)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\"
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VITRASCOPE_INSTALL_HACKDIR}/vitrascope\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
+install(FILES ${packaging_dir}/xscreensaver/vitrascope.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
+# Manual pages and the changelog go in compressed, as Debian keeps them.
+find_program(VITRASCOPE_GZIP gzip REQUIRED)
+set(compressed_dir ${CMAKE_BINARY_DIR}/packaging)
+set(compressed_files)
+function(vitrascope_compressed source name)
+  set(copy ${compressed_dir}/${name})
+  add_custom_command(
+    OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${VITRASCOPE_GZIP} -9nf ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(compressed_files ${compressed_files} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
+foreach(page vitrascope.6 vitrascope-render.1 vitrascope-sample.1)
+  vitrascope_compressed(${packaging_dir}/man/${page} ${page})
+  string(REGEX REPLACE ".*\\." "" section ${page})
+  install(FILES ${compressed_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+vitrascope_compressed(${packaging_dir}/debian/changelog changelog)
+add_custom_target(vitrascope_compressed_docs ALL DEPENDS ${compressed_files})
+
+install(FILES ${compressed_dir}/changelog.gz ${packaging_dir}/debian/copyright
+        DESTINATION ${VITRASCOPE_INSTALL_DOCDIR})
+install(FILES ${packaging_dir}/vitrascope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 32 48 128 256)
+  install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/png/vitrascope-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME vitrascope.png)
+endforeach()
+
+# The Debian package: vitrascope_<version>_<arch>.deb, its dependencies read
+# from the libraries the programs link (dpkg-shlibdeps).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vitrascope)
+set(CPACK_PACKAGE_VENDOR "The Vitrascope developers")
+set(CPACK_PACKAGE_CONTACT "Vitrascope developers <maintainers@vitrascope.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver that melts the desktop")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vitrascope copies the desktop's picture once, then frame after frame\n"
+    "alters pseudo-random pixels of that copy with one of eight effects and\n"
+    "draws it back, so that the desktop seems to melt.\n"
+    ".\n"
+    "The package holds the saver with its settings dialog, a hack for\n"
+    "XScreenSaver with its settings page, and tools that melt picture files\n"
+    "without a display.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)

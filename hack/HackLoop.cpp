@@ -1,0 +1,69 @@
+#include "hack/HackLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "effects/EffectSteps.h"
+#include "effects/ScreenImage.h"
+#include "hack/StopSignals.h"
+
+namespace {
+
+// Steps between two looks at the stop flag: a few milliseconds' worth, so
+// that even 2^31 - 1 steps a frame end within a signal's 100 ms.
+constexpr int32_t kStepBlock = 1 << 16;
+
+class FrameRate {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Counts a frame; true when the text changed (once a second).
+  bool Count() {
+    const Clock::time_point now = Clock::now();
+    if (frames_ == 0) since_ = now;
+    ++frames_;
+    const double seconds = std::chrono::duration<double>(now - since_).count();
+    if (seconds < 1.0) return false;
+    std::snprintf(text_, sizeof text_, "FPS: %.1f", (frames_ - 1) / seconds);
+    frames_ = 1;
+    since_ = now;
+    return true;
+  }
+  const char* Text() const { return text_; }
+
+ private:
+  int64_t frames_ = 0;
+  Clock::time_point since_{};
+  char text_[32] = "FPS: ...";
+};
+
+bool Ended(platform::Backend& backend) { return StopRequested() || backend.ForeignTargetGone(); }
+
+void RunSteps(CMyScreenImage& image, const HackRun& run) {
+  for (int32_t left = run.settings.nbCycles; left > 0 && !StopRequested();) {
+    const int32_t block = std::min(left, kStepBlock);
+    RunEffectSteps(image, run.region, run.settings, block);
+    left -= block;
+  }
+}
+
+}  // namespace
+
+void RunHackLoop(platform::Backend& backend, const HackRun& run) {
+  CMyScreenImage image;
+  image.Capture();
+  FrameRate frameRate;
+  for (;;) {
+    backend.PumpEvents();
+    if (Ended(backend)) break;
+    RunSteps(image, run);
+    if (StopRequested()) break;
+    image.Present();
+    if (run.showFrameRate) {
+      frameRate.Count();
+      backend.DrawTargetText(frameRate.Text());
+    }
+    SleepUnlessStopped(run.delayMicroseconds);
+  }
+}

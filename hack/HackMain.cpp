@@ -1,0 +1,117 @@
+// vitrascope-hack: the melt as an XScreenSaver hack, installed as
+// "vitrascope" in the daemon's hack folder. The saver's own entry
+// (vitrascope /s, /c, /p) stays apart; this one shares its libraries.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "effects/PreviewThumbnail.h"
+#include "hack/DesktopPlan.h"
+#include "hack/HackDesktop.h"
+#include "hack/HackLoop.h"
+#include "hack/HackOptions.h"
+#include "hack/StopSignals.h"
+#include "hack/UserPreferences.h"
+#include "platform/linux/Backend.h"
+#include "platform/linux/ScreenSource.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kRunError = 1;
+
+const char* g_program = "vitrascope";
+
+int Fail(int code, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", g_program, text.c_str());
+  return code;
+}
+
+std::string Hex(uintptr_t id) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(id));
+  return text;
+}
+
+Settings SettingsFor(const HackOptions& options) {
+  LoadSettings();
+  Settings settings = g_settings;
+  if (options.effect) settings.numEffect = *options.effect;
+  if (options.cycles) settings.nbCycles = *options.cycles;
+  if (options.full) settings.isFull = *options.full ? 1 : 0;
+  g_settings = settings;
+  return settings;
+}
+
+// The window to draw in, described; its own window is made here, after the
+// screen it will cover has been read into `desktop`.
+bool OpenWindow(platform::Backend& backend, const HackOptions& options, bool allowDesktop,
+                uintptr_t* id, platform::ForeignWindow* window, platform::ScreenPicture* desktop) {
+  switch (options.window) {
+    case HackOptions::Window::kId:
+      *id = options.windowId;
+      break;
+    case HackOptions::Window::kRoot:
+      *id = backend.VirtualRootWindow();
+      break;
+    case HackOptions::Window::kOwn:
+      *desktop = DesktopBeforeOwnWindow(backend, allowDesktop);
+      *id = backend.CreatePlainWindow(desktop->width, desktop->height, "Vitrascope");
+      break;
+  }
+  return *id != 0 && backend.DescribeForeignWindow(*id, window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 0 && argv[0] != nullptr) {
+    const char* slash = std::strrchr(argv[0], '/');
+    g_program = slash != nullptr ? slash + 1 : argv[0];
+  }
+  HackOptions options;
+  std::string error;
+  if (!ParseHackOptions(argc - 1, argv + 1, std::getenv("XSCREENSAVER_WINDOW"), &options, &error)) {
+    return Fail(kUsageError, error + " (see --help)");
+  }
+  if (options.help) {
+    std::fputs(HackUsage(g_program).c_str(), stdout);
+    return 0;
+  }
+  InstallStopSignals();
+  HackRun run;
+  run.settings = SettingsFor(options);
+  run.delayMicroseconds = options.delayMicroseconds;
+  run.showFrameRate = options.showFrameRate;
+
+  platform::Backend& backend = platform::RequireBackend();
+  const bool allowDesktop = UserAllowsDesktopImages();
+  uintptr_t id = 0;
+  platform::ForeignWindow window;
+  platform::ScreenPicture desktop;
+  if (!OpenWindow(backend, options, allowDesktop, &id, &window, &desktop)) {
+    if (options.window == HackOptions::Window::kOwn) return Fail(kRunError, "cannot open a window");
+    return Fail(kRunError, "no window " + Hex(id) + " to draw in on this display");
+  }
+  if (options.window != HackOptions::Window::kOwn) {
+    desktop = DesktopForWindow(backend, id, window, allowDesktop);
+  }
+  const int width = window.rect.right - window.rect.left;
+  const int height = window.rect.bottom - window.rect.top;
+  const bool thumbnail = ShowsThumbnail(desktop.width, desktop.height, window);
+  if (!backend.UseForeignTarget(id, desktop.width, desktop.height)) {
+    return Fail(kRunError, "the window " + Hex(id) + " went away");
+  }
+  // The effects sample within the region less its last column and row, as
+  // in the saver's own loop.
+  run.region.width = (thumbnail ? width : desktop.width) - 1;
+  run.region.height = (thumbnail ? height : desktop.height) - 1;
+  run.region.preview = thumbnail;
+  platform::SetScreenSource(std::move(desktop));
+  if (thumbnail) DrawPreviewThumbnail(0, 0, width, height);
+  RunHackLoop(backend, run);
+  return 0;
+}
