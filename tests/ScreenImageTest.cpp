@@ -125,8 +125,8 @@ TEST(ScreenImageTest, ASecondCaptureRefillsTheSameBuffer) {
   ExpectImageShows(image, changed, 9, 6);
 }
 
-// The buffer keeps the first capture's size; each transfer covers only the
-// part that both the buffer and the screen have.
+// A capture the screen refuses (both transfers fail) keeps what the picture
+// held, wherever it lived.
 TEST(ScreenImageTest, ASecondCaptureThatFailsKeepsThePicture) {
   for (int surfaces = 0; surfaces <= 2; ++surfaces) {
     SCOPED_TRACE(std::to_string(surfaces) + " surfaces");
@@ -149,6 +149,8 @@ TEST(ScreenImageTest, ASecondCaptureThatFailsKeepsThePicture) {
   }
 }
 
+// The buffer keeps the first capture's size; each transfer covers only the
+// part that both the buffer and the screen have.
 TEST(ScreenImageTest, ALargerDesktopLaterIsTouchedOnlyWhereTheBufferReaches) {
   platform::offscreen::Reset(10, 6);
   CMyScreenImage image;

@@ -1,8 +1,9 @@
 // The self-install copy when its target or source misbehaves: a target that
 // is a symbolic link, a system directory or target that may not be changed,
 // a full disk, a copy killed on its way, and a source that is cut short,
-// removed or replaced while it is being copied. Whatever happens, the system directory holds the
-// old copy or a whole new one, never a partial file, and nothing else.
+// removed or replaced while it is being copied. Whatever happens, the
+// system directory holds the old copy or a whole new one, never a partial
+// file, and nothing else.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
