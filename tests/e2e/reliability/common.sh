@@ -109,6 +109,8 @@ stop_xvfb() {
 # `probe`), kept painted while it lives; sets probe_pid and probe_id.
 probe_window() {
   local out="$work/probe.$RANDOM"
+  # Made here: the probe's own redirection may come after the first look.
+  : >"$out"
   "$probe" picture "$@" >"$out" 2>&1 &
   probe_pid=$!
   pids+=("$probe_pid")
