@@ -5,9 +5,12 @@ and the target it is held to.
 
 WORK_DIR holds bench-WxH.json (Google Benchmark's output, medians) and
 runs-WxH.txt (one full-screen run a line: start-to-first-frame ms, frames
-per second, mouse-move-to-exit ms, peak resident KiB).
+per second, mouse-move-to-exit ms, peak resident KiB, mouse-move-to-window-
+gone ms), and runs-baseline-WxH.txt, the same of a baseline saver, when
+one ran beside ours.
 """
 import json
+import os
 import statistics
 import sys
 
@@ -46,6 +49,12 @@ def verdict(ratio, target):
 
 def dib_stride(width):
     return (3 * width + 3) // 4 * 4
+
+
+def run_medians(path):
+    with open(path) as file:
+        samples = [[float(value) for value in line.split()] for line in file if line.strip()]
+    return [statistics.median(column) for column in zip(*samples)]
 
 
 def size_section(work, size, runs):
@@ -92,9 +101,7 @@ def size_section(work, size, runs):
     lines.append(f"    of which steps {frame_entry['steps_ms']:.2f} ms, present (with the wait for "
                  f"the previous one) {frame_entry['present_ms']:.2f} ms")
 
-    with open(f"{work}/runs-{size}.txt") as file:
-        samples = [[float(value) for value in line.split()] for line in file if line.strip()]
-    start, fps, exit_ms, peak_kib = (statistics.median(column) for column in zip(*samples))
+    start, fps, exit_ms, peak_kib, gone_ms = run_medians(f"{work}/runs-{size}.txt")
     frame_ms = 1000.0 / fps if fps > 0 else float("inf")
     pictures = dib_stride(width) * height + 4 * width * height
     memory_target = 1.2 * pictures + 16 * MIB
@@ -105,8 +112,15 @@ def size_section(work, size, runs):
     if size == "1920x1080":
         start_line += f"  (target <= 100 ms: {verdict(start, 100)})"
     lines.append(start_line)
-    lines.append(f"  ending mouse move to exit {exit_ms:.1f} ms  (target <= one frame + 20 ms = "
-                 f"{frame_ms + 20:.1f} ms: {verdict(exit_ms, frame_ms + 20)})")
+    lines.append(f"  ending mouse move to window gone {gone_ms:.1f} ms  (target <= one frame + "
+                 f"20 ms = {frame_ms + 20:.1f} ms: {verdict(gone_ms, frame_ms + 20)})")
+    lines.append(f"  ending mouse move to exit {exit_ms:.1f} ms")
+    baseline_path = f"{work}/runs-baseline-{size}.txt"
+    if os.path.exists(baseline_path):
+        _, base_fps, base_exit, _, base_gone = run_medians(baseline_path)
+        lines.append(f"  the baseline saver, in turn with ours: {base_fps:.0f} frames/s, window gone "
+                     f"{base_gone:.1f} ms (ours {gone_ms / base_gone:.2f}x), exit {base_exit:.1f} ms "
+                     f"(ours {exit_ms / base_exit:.2f}x)")
     lines.append(f"  peak memory {peak / MIB:.1f} MiB; 24-bit buffer + one 32-bit image "
                  f"{pictures / MIB:.1f} MiB; ratio to 1.2x that + 16 MiB "
                  f"({memory_target / MIB:.1f} MiB): {peak / memory_target:.2f}: "

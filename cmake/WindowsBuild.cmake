@@ -2,24 +2,31 @@
 # cross-builds the Windows program and its Windows tests, in <build>/windows:
 # the saver is <build>/windows/shell/vitrascope.scr. Their tests run under
 # Wine with tests/windows/run-wine-tests.sh <build>/windows.
-# -DVITRASCOPE_WINDOWS=OFF leaves it out.
+# VITRASCOPE_WINDOWS is AUTO by default: looked at afresh on every configure,
+# so a cross compiler installed after the first configure is taken up.
+# -DVITRASCOPE_WINDOWS=OFF leaves it out, =ON insists on it.
 if(WIN32 OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# Searched again on every configure while not found.
 find_program(VITRASCOPE_MINGW_CXX i686-w64-mingw32-g++-posix)
-if(VITRASCOPE_MINGW_CXX)
-  set(windows_default ON)
-else()
-  set(windows_default OFF)
-endif()
-option(VITRASCOPE_WINDOWS "Also cross-build vitrascope.scr for Windows (mingw-w64, i686)" ${windows_default})
-if(NOT VITRASCOPE_WINDOWS)
+set(VITRASCOPE_WINDOWS AUTO CACHE STRING
+    "Also cross-build vitrascope.scr for Windows (mingw-w64, i686): AUTO (when the cross compiler is there), ON or OFF")
+set_property(CACHE VITRASCOPE_WINDOWS PROPERTY STRINGS AUTO ON OFF)
+if(VITRASCOPE_WINDOWS STREQUAL "AUTO")
+  if(NOT VITRASCOPE_MINGW_CXX)
+    message(STATUS "Windows cross build: off (no i686-w64-mingw32-g++-posix)")
+    return()
+  endif()
+elseif(NOT VITRASCOPE_WINDOWS)
+  message(STATUS "Windows cross build: off (VITRASCOPE_WINDOWS=${VITRASCOPE_WINDOWS})")
   return()
 endif()
 if(NOT VITRASCOPE_MINGW_CXX)
   message(FATAL_ERROR "VITRASCOPE_WINDOWS needs i686-w64-mingw32-g++-posix (package g++-mingw-w64-i686)")
 endif()
+message(STATUS "Windows cross build: on, in ${CMAKE_BINARY_DIR}/windows")
 
 include(ExternalProject)
 ExternalProject_Add(vitrascope_windows

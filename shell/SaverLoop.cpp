@@ -1,13 +1,20 @@
 #include "shell/SaverLoop.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
 #include "settings/Settings.h"
+#include "shell/SaverWindow.h"
 #include "shell/ShellState.h"
 
 namespace {
 
 constexpr int kPreviewFrames = 50;
+// Steps between two looks at the queue: well under a millisecond of steps,
+// so that a frame of any length answers the mouse at once.
+constexpr int32_t kStepsBetweenLooks = 1 << 16;
 
 void PollOneMessage(MSG& message) {
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -16,17 +23,26 @@ void PollOneMessage(MSG& message) {
   }
 }
 
-void RunFrameSteps(CMyScreenImage& image) {
-  // nbCycles is read afresh each frame: a message handled this frame may
-  // have changed it. Nothing runs between the steps themselves (one thread,
-  // no dispatch), so one batch of that many steps is the same as reading it
-  // before each step.
-  RunEffectSteps(image, g_drawRegion, g_settings, g_settings.nbCycles);
+// Runs the frame's steps; false when the run turned out to be ending before
+// they were all done (the frame is then not to be presented). nbCycles is
+// read afresh each frame: a message handled this frame may have changed it.
+// Blocks of steps leave exactly what one batch of them would, and nothing is
+// handled between them, so a frame that completes is the same picture as
+// one run in one go.
+bool RunFrameSteps(CMyScreenImage& image, SaverMode mode) {
+  int32_t remaining = g_settings.nbCycles;
+  while (remaining > 0) {
+    const int32_t block = std::min(remaining, kStepsBetweenLooks);
+    RunEffectSteps(image, g_drawRegion, g_settings, block);
+    remaining -= block;
+    if (remaining > 0 && RunIsEnding(mode)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-WPARAM RunSaverLoop(SaverMode /*mode*/) {
+WPARAM RunSaverLoop(SaverMode mode) {
   CMyScreenImage image;
   image.Capture();
   // The effects sample within the region less its last column and row.
@@ -42,8 +58,9 @@ WPARAM RunSaverLoop(SaverMode /*mode*/) {
       --previewCountdown;
     }
     if (message.message == WM_DESTROY) break;
-    RunFrameSteps(image);
-    image.Present();
+    // An unfinished frame is dropped; the next turn handles the messages
+    // that end the run, one a turn as always.
+    if (RunFrameSteps(image, mode)) image.Present();
   }
   return message.wParam;
 }

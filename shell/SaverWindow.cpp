@@ -61,6 +61,19 @@ int CreateSaverWindow(SaverMode mode) {
   }
 }
 
+bool RunIsEnding(SaverMode mode) {
+  MSG pending{};
+  if (PeekMessageA(&pending, nullptr, WM_DESTROY, WM_DESTROY, PM_NOREMOVE)) return true;
+  if (mode == kModeDebug && PeekMessageA(&pending, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) {
+    return true;
+  }
+  if (g_drawRegion.preview || !g_cursor.recorded) return false;
+  if (!PeekMessageA(&pending, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE)) return false;
+  POINT position{};
+  GetCursorPos(&position);
+  return MovedTooFar(g_cursor.x, g_cursor.y, position.x, position.y);
+}
+
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {

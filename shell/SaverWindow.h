@@ -10,3 +10,10 @@
 int CreateSaverWindow(SaverMode mode);
 
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Whether the messages waiting in the queue end the run once the frame loop
+// handles them: a WM_DESTROY (a preview host that went, the run's own end),
+// a close of the debug window, or a mouse move past the threshold, judged as
+// the window will judge it. Looks only: nothing is removed or handled, and a
+// lost display ends the process here as in any other poll.
+bool RunIsEnding(SaverMode mode);

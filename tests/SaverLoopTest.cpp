@@ -1,7 +1,12 @@
 // The frame loop: what each frame presents, and what ends it.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SaverRunFixture.h"
+#include "effects/EffectSteps.h"
+#include "effects/Random.h"
+#include "effects/ScreenImage.h"
 
 namespace {
 
@@ -106,6 +111,86 @@ TEST_F(SaverLoopTest, PreviewRunsExactlyFiftyFrames) {
       ASSERT_EQ(screen.At(x, y), platform::offscreen::PatternPixel(x, y)) << x << "," << y;
     }
   }
+}
+
+// The loop looks at the queue every 65536 steps.
+constexpr int32_t kBlock = 1 << 16;
+
+TEST_F(SaverLoopTest, FramesOfManyBlocksPresentWhatOneBatchOfStepsLeaves) {
+  // Blocks that do not divide the frame, on both brushes.
+  for (const int isFull : {0, 1}) {
+    SCOPED_TRACE(isFull);
+    SetUp();
+    g_settings.nbCycles = 2 * kBlock + 7001;
+    g_settings.isFull = isFull;
+    OpenFullScreenWindow(10, 10);
+    effects::ResetRand();
+    std::vector<std::vector<uint32_t>> looped;
+    RunFrames([&](int frame) {
+      looped.push_back(platform::offscreen::GetScreen().pixels);
+      if (frame == 3) PostMessageA(nullptr, WM_DESTROY, 0, 0);
+    });
+    ASSERT_EQ(looped.size(), 3u);
+
+    platform::offscreen::Reset(kWidth, kHeight);
+    effects::ResetRand();
+    CMyScreenImage image;
+    image.Capture();
+    DrawRegion region{0, 0, kWidth - 1, kHeight - 1, false};
+    for (size_t frame = 0; frame < looped.size(); ++frame) {
+      RunEffectSteps(image, region, g_settings, g_settings.nbCycles);
+      image.Present();
+      EXPECT_EQ(platform::offscreen::GetScreen().pixels, looped[frame]) << "frame " << frame + 1;
+    }
+  }
+}
+
+TEST_F(SaverLoopTest, TheRunsEndDropsTheFrameItOvertakes) {
+  // After frame 1 a key waits ahead of a mouse move: frame 2 handles the
+  // key, then sees the move between its blocks. A frame of one block is
+  // never looked into and still presents.
+  const struct {
+    int32_t nbCycles;
+    int moveToX;
+    int presents;
+    bool stoppedByTest;
+  } cases[] = {
+      {3 * kBlock, 100, 1, false},            // past the threshold: frames 2 and 3 dropped
+      {3 * kBlock, 15, kGiveUpFrames, true},  // within it: nothing ends
+      {kBlock, 100, 3, false},                // one block: as before, two more frames
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nbCycles);
+    SCOPED_TRACE(c.moveToX);
+    SetUp();
+    g_settings.nbCycles = c.nbCycles;
+    OpenFullScreenWindow(10, 10);
+    std::vector<uint32_t> afterFirst;
+    const Outcome outcome = RunFrames([&](int frame) {
+      if (frame != 1) return;
+      afterFirst = platform::offscreen::GetScreen().pixels;
+      platform::offscreen::PressKey('A');
+      platform::offscreen::MovePointer(c.moveToX, 10);
+    });
+    EXPECT_EQ(outcome.frames, c.presents);
+    EXPECT_EQ(outcome.stoppedByTest, c.stoppedByTest);
+    if (c.presents == 1) {
+      EXPECT_EQ(platform::offscreen::GetScreen().pixels, afterFirst);
+    }
+  }
+}
+
+TEST_F(SaverLoopTest, PreviewOfLongFramesStillRunsFiftyFrames) {
+  // The mouse never ends a preview, however long its frames.
+  OpenFullScreenWindow(10, 10);
+  g_drawRegion = {20, 30, 60, 40, true};
+  g_settings.nbCycles = 2 * kBlock + 1;
+  const Outcome outcome = RunFrames(
+      [](int frame) {
+        if (frame == 1) platform::offscreen::MovePointer(150, 110);
+      },
+      1000);
+  EXPECT_EQ(outcome.frames, 50);
 }
 
 }  // namespace

@@ -194,8 +194,9 @@ TEST_F(StoredValueFault, StepCountsAtTheEndsOfTheRange) {
     EXPECT_EQ(outcome.frames, 5);
     EXPECT_TRUE(unchanged);
   }
-  // Two million steps on a 16 x 12 screen: each frame runs all of them, and
-  // the mouse is seen between frames.
+  // Two million steps on a 16 x 12 screen: each frame runs all of them
+  // until the run ends. The move after frame 1 is handled at the start of
+  // frame 2, whose steps stop at the next look at the queue, unpresented.
   settings.nbCycles = 2'000'000;
   settings.numEffect = 7;
   settings.threshold = 5;
@@ -205,7 +206,7 @@ TEST_F(StoredValueFault, StepCountsAtTheEndsOfTheRange) {
     if (frame == 1) platform::offscreen::MovePointer(15, 11);
   });
   EXPECT_FALSE(outcome.StoppedByTest());
-  EXPECT_EQ(outcome.frames, 2);
+  EXPECT_EQ(outcome.frames, 1);
   EXPECT_GT(fault_run::ChangedPixels(), 0);
 }
 

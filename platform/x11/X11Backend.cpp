@@ -73,14 +73,17 @@ X11Backend::X11Backend(Display* display)
 }
 
 X11Backend::~X11Backend() {
+  // The user sees the saver end when the full-screen window leaves the
+  // screen: that goes to the server first, ahead of everything that only
+  // tidies up (the wait for the last present, the shared memory).
+  if (popup_ != 0) XUnmapWindow(display_, popup_);
   ReleaseTarget();
   ReleaseInput();
   if (rootCursorHidden_) XFixesShowCursor(display_, root_);
   if (screenSaverSuspended_) XScreenSaverSuspend(display_, False);
-  // Our windows go with the connection: destroying them here would make
-  // the close wait for the server to repaint what the full-screen window
-  // covered (some 15 ms for a 3840 x 2160 screen), and the saver's exit
-  // with it.
+  XFlush(display_);
+  // Our windows themselves go with the connection: destroying them here
+  // would only add requests to wait for.
   transfer_.reset();
   if (blankCursor_ != 0) XFreeCursor(display_, blankCursor_);
   XCloseDisplay(display_);

@@ -56,7 +56,9 @@ finish() {
 trap finish EXIT
 
 export E2E_SCREEN=1024x768
-Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN}x24" -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+# -noreset: a server that resets when its last client leaves drops the
+# connections being set up at that moment.
+Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN}x24" -noreset -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for ((tick = 0; tick < 300; tick++)); do
   [ -s "$scratch/display" ] && break

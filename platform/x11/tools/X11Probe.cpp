@@ -11,6 +11,11 @@
 //              vitrascope-x11-probe grabs
 //                  prints "keyboard=held|free pointer=held|free": whether
 //                  another client holds the keyboard and pointer grabs.
+//              vitrascope-x11-probe gone 0xID
+//                  prints "watching" once it listens, then waits until the
+//                  top-level window 0xID leaves the screen (unmapped or
+//                  destroyed) and prints "gone MICROSECONDS" (the real-time
+//                  clock, as bash's EPOCHREALTIME).
 // LIMITATIONS  TrueColor screens only.
 // DEPENDS      Xlib, libXss.
 #include <X11/Xlib.h>
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -131,6 +137,28 @@ int PrintGrabs() {
   return 0;
 }
 
+int WaitUntilGone(Window window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  // Unmaps and destroys of the root's children reach the root's listeners.
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  std::printf("watching\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    const bool gone = (event.type == UnmapNotify && event.xunmap.window == window) ||
+                      (event.type == DestroyNotify && event.xdestroywindow.window == window);
+    if (!gone) continue;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("gone %lld\n", static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000);
+    XCloseDisplay(display);
+    return 0;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +169,10 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "screensaver") == 0) return PrintScreenSaverState();
   if (argc == 2 && std::strcmp(argv[1], "grabs") == 0) return PrintGrabs();
-  std::fprintf(stderr, "usage: %s picture X Y W H [SEED] | screensaver | grabs\n", argv[0]);
+  if (argc == 3 && std::strcmp(argv[1], "gone") == 0) {
+    return WaitUntilGone(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+  }
+  std::fprintf(stderr, "usage: %s picture X Y W H [SEED] | screensaver | grabs | gone 0xID\n",
+               argv[0]);
   return 2;
 }

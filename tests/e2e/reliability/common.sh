@@ -82,12 +82,15 @@ wait_for_exit() {
 
 # start_xvfb WxHxDEPTH: an X server of this script's own on a free display
 # (the server picks it and tells it through -displayfd); sets DISPLAY and
-# xvfb_pid. stop_xvfb ends it by its pid.
+# xvfb_pid. stop_xvfb ends it by its pid. -noreset: without it the server
+# resets when its last client leaves (an `xdotool mousemove`, say) and drops
+# every connection still in its setup at that moment, so that a saver started
+# just then finds no display.
 xvfb_pid=""
 start_xvfb() {
   local fifo="$work/displayfd.$RANDOM" number=""
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$fifo" 2>>"$work/xvfb.log" </dev/null &
+  Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$fifo" 2>>"$work/xvfb.log" </dev/null &
   xvfb_pid=$!
   pids+=("$xvfb_pid")
   read -r -t 20 number <"$fifo" || true
@@ -106,6 +109,8 @@ stop_xvfb() {
 # `probe`), kept painted while it lives; sets probe_pid and probe_id.
 probe_window() {
   local out="$work/probe.$RANDOM"
+  # Made here: the probe's own redirection may come after the first look.
+  : >"$out"
   "$probe" picture "$@" >"$out" 2>&1 &
   probe_pid=$!
   pids+=("$probe_pid")

@@ -77,7 +77,8 @@ kill "$probe_pid"; wait "$probe_pid" 2>/dev/null || true
 
 # The host destroyed while the frames run: the saver's child window goes
 # with it, which ends the preview there (the window's destruction is its
-# WM_DESTROY), with exit code 0.
+# WM_DESTROY), with exit code 0. The frame under way then is not presented:
+# the thumbnail and the frames before it, fewer than the 51 of a whole run.
 destroy_host() {
   sleep 0.3
   kill "$probe_pid"
@@ -85,5 +86,5 @@ destroy_host() {
 # Frames long enough that the host goes in the middle of the preview.
 put_settings "$VITRASCOPE_REGISTRY" 20 6 3000000 1
 probe_window 60 40 200 150
-previewed "$(( probe_id ))" destroy_host "([2-9]|[1-4][0-9]|50)"
+previewed "$(( probe_id ))" destroy_host "([1-9]|[1-4][0-9]|50)"
 echo "preview-hosts: $cases host windows handled"
