@@ -1,6 +1,5 @@
 #include "hack/HackLoop.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -9,10 +8,6 @@
 #include "hack/StopSignals.h"
 
 namespace {
-
-// Steps between two looks at the stop flag: a few milliseconds' worth, so
-// that even 2^31 - 1 steps a frame end within a signal's 100 ms.
-constexpr int32_t kStepBlock = 1 << 16;
 
 class FrameRate {
  public:
@@ -40,14 +35,6 @@ class FrameRate {
 
 bool Ended(platform::Backend& backend) { return StopRequested() || backend.ForeignTargetGone(); }
 
-void RunSteps(CMyScreenImage& image, const HackRun& run) {
-  for (int32_t left = run.settings.nbCycles; left > 0 && !StopRequested();) {
-    const int32_t block = std::min(left, kStepBlock);
-    RunEffectSteps(image, run.region, run.settings, block);
-    left -= block;
-  }
-}
-
 }  // namespace
 
 void RunHackLoop(platform::Backend& backend, const HackRun& run) {
@@ -57,8 +44,11 @@ void RunHackLoop(platform::Backend& backend, const HackRun& run) {
   for (;;) {
     backend.PumpEvents();
     if (Ended(backend)) break;
-    RunSteps(image, run);
-    if (StopRequested()) break;
+    // Even 2^31 - 1 steps a frame end within a signal's 100 ms.
+    if (!RunEffectStepsUnlessEnding(image, run.region, run.settings, run.settings.nbCycles,
+                                    StopRequested)) {
+      break;
+    }
     image.Present();
     if (run.showFrameRate) {
       frameRate.Count();

@@ -1,8 +1,5 @@
 #include "shell/SaverLoop.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
 #include "settings/Settings.h"
@@ -12,9 +9,6 @@
 namespace {
 
 constexpr int kPreviewFrames = 50;
-// Steps between two looks at the queue: well under a millisecond of steps,
-// so that a frame of any length answers the mouse at once.
-constexpr int32_t kStepsBetweenLooks = 1 << 16;
 
 void PollOneMessage(MSG& message) {
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -30,14 +24,8 @@ void PollOneMessage(MSG& message) {
 // handled between them, so a frame that completes is the same picture as
 // one run in one go.
 bool RunFrameSteps(CMyScreenImage& image, SaverMode mode) {
-  int32_t remaining = g_settings.nbCycles;
-  while (remaining > 0) {
-    const int32_t block = std::min(remaining, kStepsBetweenLooks);
-    RunEffectSteps(image, g_drawRegion, g_settings, block);
-    remaining -= block;
-    if (remaining > 0 && RunIsEnding(mode)) return false;
-  }
-  return true;
+  return RunEffectStepsUnlessEnding(image, g_drawRegion, g_settings, g_settings.nbCycles,
+                                    [mode] { return RunIsEnding(mode); });
 }
 
 }  // namespace
