@@ -5,17 +5,26 @@
 // screen's format; CMyScreenImage::Capture against a bare XShmGetImage of
 // the root. The screen's size is the X server's (bench/run starts one per
 // size); without DISPLAY these benchmarks are skipped.
+//
+// The saver's benchmarks first show the made-up desktop (vitrascope-sample's)
+// on the root and capture that: a frame melts a desktop as a user's looks,
+// not whatever an earlier benchmark left on the screen. BM_FrameOnBlack
+// melts a black root instead, for comparison with older figures: it
+// flatters the frame (see docs/architecture.md, "A frame's cost").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
 #include "platform/linux/Backend.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/bench/X11BareShm.h"
+#include "platform/x11/bench/X11RootPicture.h"
+#include "tools/render/SampleDesktop.h"
 
 namespace {
 
@@ -30,14 +39,38 @@ bool HaveDisplay(benchmark::State& state) {
   return true;
 }
 
-void Label(benchmark::State& state, int width, int height) {
-  state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
+void Label(benchmark::State& state, int width, int height, const char* desktop = nullptr) {
+  std::string label = std::to_string(width) + "x" + std::to_string(height);
+  if (desktop != nullptr) label += std::string(", ") + desktop;
+  state.SetLabel(label);
 }
 
-// The x11 backend, as the saver runs on it, with the desktop captured and
-// presented once.
-std::unique_ptr<CMyScreenImage> CapturedOnX(benchmark::State& state) {
+enum class Desktop { kMadeUp, kBlack };
+
+// The root repainted with the desktop to melt.
+bool ShowDesktop(benchmark::State& state, Desktop desktop) {
+  namespace bench = platform::x11::bench;
+  if (desktop == Desktop::kBlack) return bench::ShowBlackRoot();
+  int width = 0;
+  int height = 0;
+  if (!bench::RootSize(&width, &height)) return false;
+  static render::Picture picture;
+  if (picture.width != width || picture.height != height) {
+    picture = render::SampleDesktop(width, height);
+  }
+  if (!bench::ShowOnRoot(picture.pixels, width, height)) {
+    state.SkipWithError("the made-up desktop cannot be shown on this screen");
+    return false;
+  }
+  return true;
+}
+
+// The x11 backend, as the saver runs on it, with the desktop shown on the
+// root, captured and presented once.
+std::unique_ptr<CMyScreenImage> CapturedOnX(benchmark::State& state,
+                                            Desktop desktop = Desktop::kMadeUp) {
   if (!HaveDisplay(state)) return nullptr;
+  if (!ShowDesktop(state, desktop)) return nullptr;
   std::unique_ptr<platform::Backend> backend = platform::CreateX11Backend();
   if (!backend) {
     state.SkipWithError("the x11 backend cannot run on this display");
@@ -49,7 +82,8 @@ std::unique_ptr<CMyScreenImage> CapturedOnX(benchmark::State& state) {
   // The first present also fills the second surface: a cost of the first
   // frame only, which the start-up figure of bench/run covers.
   image->Present();
-  Label(state, image->PictureWidth(), image->PictureHeight());
+  Label(state, image->PictureWidth(), image->PictureHeight(),
+        desktop == Desktop::kBlack ? "black root" : "made-up desktop");
   return image;
 }
 
@@ -99,8 +133,8 @@ BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The frame loop's work per frame at the default settings: effect 0, plus
 // sign, 5000 steps over the whole screen, then the present. The counters
 // split the frame's time between the two.
-void BM_Frame(benchmark::State& state) {
-  std::unique_ptr<CMyScreenImage> image = CapturedOnX(state);
+void RunFrames(benchmark::State& state, Desktop desktop) {
+  std::unique_ptr<CMyScreenImage> image = CapturedOnX(state, desktop);
   if (!image) return;
   const DrawRegion region{0, 0, image->PictureWidth() - 1, image->PictureHeight() - 1, false};
   const Settings settings;
@@ -124,6 +158,11 @@ void BM_Frame(benchmark::State& state) {
   image.reset();
   platform::ResetBackend();
 }
+
+void BM_Frame(benchmark::State& state) { RunFrames(state, Desktop::kMadeUp); }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FrameOnBlack(benchmark::State& state) { RunFrames(state, Desktop::kBlack); }
+BENCHMARK(BM_FrameOnBlack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

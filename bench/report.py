@@ -98,8 +98,14 @@ def size_section(work, size, runs):
                  f"<= 1.3x get: {verdict(capture / get, 1.3)}")
     lines.append(f"  {'frame: 5000 steps + present':<40}{frame:>8.2f}{frame / put:>8.2f}x  "
                  f"<= 1.3x put: {verdict(frame / put, 1.3)}")
-    lines.append(f"    of which steps {frame_entry['steps_ms']:.2f} ms, present (with the wait for "
-                 f"the previous one) {frame_entry['present_ms']:.2f} ms")
+    lines.append(f"    on the made-up desktop; of which steps {frame_entry['steps_ms']:.2f} ms, "
+                 f"present (with the replay into the other surface) "
+                 f"{frame_entry['present_ms']:.2f} ms")
+    black_entry = figures.get("BM_FrameOnBlack/real_time")
+    if black_entry is not None:
+        black = ms(black_entry)
+        lines.append(f"  {'the same frame on a black root':<40}{black:>8.2f}{black / put:>8.2f}x  "
+                     f"(for comparison only)")
 
     start, fps, exit_ms, peak_kib, gone_ms = run_medians(f"{work}/runs-{size}.txt")
     frame_ms = 1000.0 / fps if fps > 0 else float("inf")
