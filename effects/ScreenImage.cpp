@@ -193,13 +193,11 @@ int CMyScreenImage::Present() {
   MeasureDesktop();
   if (m_bits == nullptr) return 1;
   if (m_surface != nullptr) {
-    // Started at once, even while the other surface is still on its way to
-    // the screen: the server then takes this one straight after it.
+    // The other surface may still be on its way to the screen.
+    platform::WaitForPresent();
     if (platform::PresentFromSurface(m_current, m_pictureWidth, m_pictureHeight)) {
       if (m_surfaceCount == 2) {
-        // While the screen takes this one, the next frame goes to the
-        // other, once the screen has it.
-        platform::WaitForPresentOf(1 - m_current);
+        // While the screen takes this one, the next frame goes to the other.
         UpdateOtherSurface();
         UseSurface(1 - m_current);
       } else {

@@ -50,7 +50,6 @@ class Backend {
   }
   virtual bool PresentFromSurface(int /*index*/, int /*width*/, int /*height*/) { return false; }
   virtual void WaitForPresent() {}
-  virtual void WaitForPresentOf(int /*index*/) { WaitForPresent(); }
   virtual void ClosePresentSurface(int /*index*/) {}
 
   // ---- Windows -------------------------------------------------------------

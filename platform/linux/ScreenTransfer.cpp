@@ -39,14 +39,10 @@ bool PresentFromSurface(int index, int width, int height) {
   return true;
 }
 
-// These also when the backend has gone meanwhile (tests reset it):
+// These two also when the backend has gone meanwhile (tests reset it):
 // nothing is lent or shown then.
 void WaitForPresent() {
   if (Backend* backend = CurrentBackend()) backend->WaitForPresent();
-}
-
-void WaitForPresentOf(int index) {
-  if (Backend* backend = CurrentBackend()) backend->WaitForPresentOf(index);
 }
 
 void ClosePresentSurface(int index) {

@@ -19,8 +19,6 @@ bool PresentFromSurface(int /*index*/, int /*width*/, int /*height*/) { return f
 
 void WaitForPresent() {}
 
-void WaitForPresentOf(int /*index*/) {}
-
 void ClosePresentSurface(int /*index*/) {}
 
 }  // namespace platform

@@ -150,8 +150,6 @@ bool X11Backend::PresentFromSurface(int index, int width, int height) {
 
 void X11Backend::WaitForPresent() { transfer_->WaitForPresent(); }
 
-void X11Backend::WaitForPresentOf(int index) { transfer_->WaitForPresentOf(index); }
-
 void X11Backend::ClosePresentSurface(int index) { transfer_->ReturnSurface(index); }
 
 void X11Backend::SetCursorHidden(bool hidden) {

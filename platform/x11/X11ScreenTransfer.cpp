@@ -12,7 +12,6 @@
 // DEPENDS      Xlib, MIT-SHM (libXext), System V shared memory.
 #include "platform/x11/X11ScreenTransfer.h"
 
-#include <poll.h>
 #include <pthread.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -115,7 +114,6 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
       format_(static_cast<uint32_t>(visual_->red_mask), static_cast<uint32_t>(visual_->green_mask),
               static_cast<uint32_t>(visual_->blue_mask), depth_),
       sharedMemory_(sharedMemory && XShmQueryExtension(display)) {
-  if (sharedMemory_) completionEvent_ = XShmGetEventBase(display_) + ShmCompletion;
   XGCValues values{};
   // Drawing on the root must cover its children too: the picture goes over every window.
   values.subwindow_mode = IncludeInferiors;
@@ -199,11 +197,10 @@ XImage* ScreenTransfer::Image(Slot& slot, int screenWidth, int screenHeight) {
   return slot.client.get();
 }
 
-void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows,
-                              bool completes) {
+void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows) {
   if (IsShared(image)) {
     XShmPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
-                 static_cast<unsigned>(rows), completes ? True : False);
+                 static_cast<unsigned>(rows), False);
   } else {
     XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
               static_cast<unsigned>(rows));
@@ -211,43 +208,11 @@ void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int 
 }
 
 void ScreenTransfer::WaitForPresent() {
-  for (int index = 0; index < kPresentSurfaces; ++index) WaitForPresentOf(index);
-}
-
-bool ScreenTransfer::Processed(unsigned long request) const {
-  // Request numbers wrap around.
-  return static_cast<long>(LastKnownRequestProcessed(display_) - request) >= 0;
-}
-
-void ScreenTransfer::WaitForPresentOf(int index) {
-  if (index < 0 || index >= kPresentSurfaces) return;
-  Slot& slot = slots_[index];
-  if (!slot.presenting) return;
-  slot.presenting = false;
+  if (!presenting_) return;
   // A shared image is written again soon: the server must have read it.
   // The wait also keeps input from lagging behind a queue of frames.
-  if (!slot.completes) {
-    XSync(display_, False);
-    return;
-  }
-  // The completion event, not a round trip: it is usually here already,
-  // and a round trip now would also wait for the other image's present.
-  // A put that failed (its window gone) sends an error instead.
-  struct Wanted {
-    int type;
-    ShmSeg segment;
-  } wanted{completionEvent_, slot.shared->segment.shmseg};
-  auto isCompletion = [](Display*, XEvent* event, XPointer argument) -> Bool {
-    const Wanted& want = *reinterpret_cast<const Wanted*>(argument);
-    return event->type == want.type &&
-           reinterpret_cast<const XShmCompletionEvent*>(event)->shmseg == want.segment;
-  };
-  XEvent event;
-  while (!XCheckIfEvent(display_, &event, isCompletion, reinterpret_cast<XPointer>(&wanted)) &&
-         !Processed(slot.request)) {
-    pollfd input{ConnectionNumber(display_), POLLIN, 0};
-    poll(&input, 1, 10);
-  }
+  XSync(display_, False);
+  presenting_ = false;
 }
 
 void ScreenTransfer::NormaliseFill(XImage& image, int columns, int rows) const {
@@ -355,18 +320,16 @@ bool ScreenTransfer::CaptureSurface(int index, int screenWidth, int screenHeight
 
 bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
                                     int screenHeight, int width, int height) {
+  WaitForPresent();
   if (index < 0 || index >= kPresentSurfaces) return false;
-  WaitForPresentOf(index);
   Slot& slot = slots_[index];
   if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;
   const int columns = std::min(width, screenWidth);
   const int rows = std::min(height, screenHeight);
   if (columns > 0 && rows > 0) {
-    slot.completes = IsShared(slot.lentImage);
-    slot.request = NextRequest(display_);
-    PutImage(slot.lentImage, target, x, y, columns, rows, slot.completes);
+    PutImage(slot.lentImage, target, x, y, columns, rows);
     XFlush(display_);
-    slot.presenting = true;
+    presenting_ = true;
   }
   return true;
 }

@@ -44,17 +44,13 @@ class ScreenTransfer {
   bool CaptureSurface(int index, int screenWidth, int screenHeight, int width, int height,
                       PresentSurface* surface);
   // Starts drawing lent image `index`'s top-left width x height pixels as
-  // Present would, without waiting for the server; a present of the other
-  // image may still be under way, and the server shows them in turn. False,
-  // with nothing drawn, when the screen's size changed since; the image
-  // stays as it is until it is returned.
+  // Present would, without waiting for the server. False, with nothing
+  // drawn, when the screen's size changed since; the image stays as it is
+  // until it is returned.
   bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth, int screenHeight,
                       int width, int height);
-  // Returns once the server has read everything that was sent to it.
+  // Returns once the server has read what was sent to it.
   void WaitForPresent();
-  // Returns once the server has read image `index` (the other may still be
-  // on its way).
-  void WaitForPresentOf(int index);
   void ReturnSurface(int index);
 
   bool UsesSharedMemory() const { return sharedMemory_; }
@@ -74,11 +70,6 @@ class ScreenTransfer {
     ClientImage client;
     bool lent = false;
     XImage* lentImage = nullptr;  // as lent, kept until it comes back
-    // Sent, not yet known to be read: by the request numbered `request`,
-    // whose completion event comes when it was sent through shared memory.
-    bool presenting = false;
-    bool completes = false;
-    unsigned long request = 0;
   };
   // The slot's image; null when it cannot be made (the second slot's also
   // without shared memory), and while it is lent.
@@ -87,13 +78,8 @@ class ScreenTransfer {
   ClientImage MakeClientImage(int width, int height);
   bool IsShared(const XImage* image) const;
   bool Lend(int index, XImage* image, platform::PresentSurface* surface);
-  // Sends the top-left columns x rows of `image` to `target`; with
-  // `completes`, a shared image's put asks for its completion event.
-  void PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows,
-                bool completes = false);
-  // Whether the server has got as far as request `request`: its completion
-  // event (or its error) has been read, by us or by the backend's event loop.
-  bool Processed(unsigned long request) const;
+  // Sends the top-left columns x rows of `image` to `target`.
+  void PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows);
   // Bits outside the channels set to the fill, where the depth has such bits.
   void NormaliseFill(XImage& image, int columns, int rows) const;
 
@@ -112,7 +98,7 @@ class ScreenTransfer {
   // beside its picture. While it is lent, other transfers (another
   // picture's) go through images of their own.
   Slot slots_[kPresentSurfaces];
-  int completionEvent_ = 0;  // the ShmCompletion event's type
+  bool presenting_ = false;  // sent, not yet known to be read
 };
 
 }  // namespace platform::x11
