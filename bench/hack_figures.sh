@@ -24,28 +24,22 @@ seconds="${VITRASCOPE_HACK_SECONDS:-10}"
 for binary in "$hack" "$bench"; do
   [ -x "$binary" ] || { echo "hack_figures: $binary is missing (build first)" >&2; exit 1; }
 done
+# The figures are taken on a server of their own, which the wrapper starts
+# and stops.
+if [ -z "${VITRASCOPE_HACK_FIGURES_SERVER:-}" ]; then
+  VITRASCOPE_HACK_FIGURES_SERVER=1 exec "$root/tests/e2e/with-xvfb.sh" -s "${size}x24" -- \
+    "$0" "$build"
+fi
+server="$VITRASCOPE_XVFB_PID"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/vitrascope-hack-bench.XXXXXX")"
-server=""
 hack_pid=""
 cleanup() {
   [ -n "$hack_pid" ] && kill "$hack_pid" 2>/dev/null || true
-  if [ -n "$server" ]; then
-    kill "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp \
-  3>"$work/displayfd" 2>"$work/xvfb.log" </dev/null &
-server=$!
-number=""
-read -r -t 20 number <"$work/displayfd" || true
-[ -n "$number" ] || { echo "hack_figures: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
 export VITRASCOPE_REGISTRY="$work/registry.sqlite"
 unset XSCREENSAVER_WINDOW VITRASCOPE_BACKEND
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own: a fresh Xvfb on a free display
 # (the server picks the number and tells it through -displayfd), DISPLAY set
-# for the command, the server stopped by its pid afterwards. The command's
-# exit code is the script's.
+# for the command (and VITRASCOPE_XVFB_PID, the server's pid), the server
+# stopped by its pid afterwards. The command's exit code is the script's.
 #
 #   tests/e2e/with-xvfb.sh [-s WxHxDEPTH] [--] command [args...]
 #
@@ -46,5 +46,5 @@ if [ -z "$number" ]; then
 fi
 
 status=0
-DISPLAY=":$number" "$@" || status=$?
+DISPLAY=":$number" VITRASCOPE_XVFB_PID="$server" "$@" || status=$?
 exit "$status"
