@@ -8,7 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <bit>
+#include "platform/x11/tools/PlaceChannel.h"
+
 #include <cstdlib>
 #include <memory>
 
@@ -19,15 +20,6 @@ struct DisplayCloser {
   void operator()(Display* display) const { XCloseDisplay(display); }
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
-
-// An 8-bit channel placed into the visual's mask.
-unsigned long Place(uint32_t value, unsigned long mask) {
-  const int shift = std::countr_zero(mask);
-  const int bits = std::popcount(mask);
-  const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                         : static_cast<unsigned long>(value) >> (8 - bits);
-  return (scaled << shift) & mask;
-}
 
 }  // namespace
 
@@ -65,9 +57,9 @@ bool ShowOnRoot(const std::vector<uint32_t>& pixels, int width, int height) {
     for (int x = 0; x < width; ++x) {
       const uint32_t colour = pixels[static_cast<size_t>(y) * width + x];
       XPutPixel(image, x, y,
-                Place(colour >> 16 & 0xFF, visual->red_mask) |
-                    Place(colour >> 8 & 0xFF, visual->green_mask) |
-                    Place(colour & 0xFF, visual->blue_mask));
+                tools::PlaceChannel(colour >> 16 & 0xFF, visual->red_mask) |
+                    tools::PlaceChannel(colour >> 8 & 0xFF, visual->green_mask) |
+                    tools::PlaceChannel(colour & 0xFF, visual->blue_mask));
     }
   }
   const Pixmap pixmap = XCreatePixmap(d, root, static_cast<unsigned>(width),

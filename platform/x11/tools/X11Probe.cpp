@@ -22,7 +22,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
-#include <bit>
+#include "platform/x11/tools/PlaceChannel.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,14 +33,7 @@
 
 namespace {
 
-// Scales an 8-bit channel into the visual's mask.
-unsigned long Place(unsigned value, unsigned long mask) {
-  const int shift = std::countr_zero(mask);
-  const int bits = std::popcount(mask);
-  const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                         : static_cast<unsigned long>(value) >> (8 - bits);
-  return (scaled << shift) & mask;
-}
+using platform::x11::tools::PlaceChannel;
 
 XImage* MakePattern(Display* display, int screen, int width, int height, uint32_t seed) {
   Visual* visual = DefaultVisual(display, screen);
@@ -55,9 +49,9 @@ XImage* MakePattern(Display* display, int screen, int width, int height, uint32_
       v ^= v >> 15;
       v *= 0x2C1B3C6Du;
       v ^= v >> 12;
-      const unsigned long pixel = Place(v & 0xFF, visual->red_mask) |
-                                  Place((v >> 8) & 0xFF, visual->green_mask) |
-                                  Place((v >> 16) & 0xFF, visual->blue_mask);
+      const unsigned long pixel = PlaceChannel(v & 0xFF, visual->red_mask) |
+                                  PlaceChannel((v >> 8) & 0xFF, visual->green_mask) |
+                                  PlaceChannel((v >> 16) & 0xFF, visual->blue_mask);
       XPutPixel(image, x, y, pixel);
     }
   }
