@@ -130,7 +130,8 @@ class RenderToolTest : public ::testing::Test {
 
   ToolResult RunTool(const std::vector<std::string>& args) {
     const fs::path err = dir_ / ".stderr", out = dir_ / ".stdout", code = dir_ / ".code";
-    std::string command = "cd " + Quoted(dir_.string()) + " && " + Quoted(VITRASCOPE_RENDER_BINARY);
+    std::string command = "cd ";
+    command += Quoted(dir_.string()) + " && " + Quoted(VITRASCOPE_RENDER_BINARY);
     for (const std::string& arg : args) command += " " + Quoted(arg);
     command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + "; echo $? >" +
                Quoted(code.string());
