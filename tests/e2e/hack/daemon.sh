@@ -75,19 +75,7 @@ case "$case_name" in
 esac
 
 xss_command -deactivate >/dev/null
-if ! xss_wait_hacks "$hack" 0 1; then
-  # Under load the daemon itself can take longer to pass the signal on
-  # (its helper logs "killing pid" as it does): the hack's second then
-  # runs from there.
-  for _ in $(seq 100); do
-    [ "$(grep -c ': killing pid' "$XSS_HOME/daemon.log")" -ge "$expected" ] && break
-    sleep 0.05
-  done
-  echo "$(basename "$0"): the daemon passed the signal on late"
-  xss_wait_hacks "$hack" 0 1 ||
-    fail "$(xss_live_hacks "$hack") hacks still run a second after the daemon's SIGTERM (they were $hack_pids):
-$(ps -u "$XSS_USER" -o pid=,ppid=,stat=,etimes=,args=)"
-fi
+xss_wait_hacks_ended "$hack" "$expected" || fail "the hacks outlived -deactivate (they were $hack_pids)"
 # Zombies, if any, hold no segment; the daemon's helper reaps them soon.
 sleep 0.2
 segments="$(xss_shm_segments $hack_pids)"

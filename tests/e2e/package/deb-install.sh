@@ -99,7 +99,7 @@ if grep -qx "$hack" "$work/files"; then
   import -window root -depth 8 "ppm:$work/second.ppm" 2>/dev/null || fail "import could not read the screen"
   cmp -s "$work/first.ppm" "$work/second.ppm" && fail "the screen did not change while the hack ran"
   xss_command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
-  xss_wait_hacks vitrascope 0 1 || fail "the hack still runs a second after -deactivate"
+  xss_wait_hacks_ended vitrascope 1 || fail "the hack outlived -deactivate"
   # Only the hack's own segments: other sessions of nobody may hold theirs.
   left="$(shm_of "$pid")"
   [ "$left" -eq 0 ] || fail "the hack left $left shared memory segments: $(ipcs -m -p)"
