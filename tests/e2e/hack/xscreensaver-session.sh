@@ -32,10 +32,10 @@
 #       prints COUNT; returns 1 if it never does.
 #   xss_wait_hacks_ended PROGRAM COUNT
 #       After -deactivate: waits until no live process runs PROGRAM, one
-#       second at most from the daemon's SIGTERM. Under load the daemon
-#       itself can be late to send it (its log says "killing pid" for each
-#       of the COUNT hacks as it does), so the second runs from there.
-#       Returns 1, with the live processes on stderr, if they outlive it.
+#       second at most from the daemon's SIGTERM: its log says "killing
+#       pid" for each of the COUNT hacks as it sends it, which under load
+#       can come late. Returns 1, with the live processes on stderr, if
+#       they outlive that second (or the daemon sends nothing for 5 s).
 #   xss_hack_pids PROGRAM
 #       Prints the pids of the live processes xss_live_hacks counts.
 #   xss_shm_segments [PID...]
@@ -142,17 +142,25 @@ xss_wait_hacks() {
 
 xss_wait_hacks_ended() {
   local program="$1" count="$2"
-  xss_wait_hacks "$program" 0 1 && return 0
-  for _ in $(seq 100); do
-    [ "$(grep -c ': killing pid' "$XSS_HOME/daemon.log")" -ge "$count" ] && break
-    sleep 0.05
+  local now start signalled=""
+  start="$(date +%s%N)"
+  while [ "$(xss_live_hacks "$program")" != 0 ]; do
+    now="$(date +%s%N)"
+    if [ -z "$signalled" ] &&
+      [ "$(grep -c ': killing pid' "$XSS_HOME/daemon.log")" -ge "$count" ]; then
+      signalled="$now"
+    fi
+    # One second from the signal; the daemon itself gets five to send it.
+    if { [ -n "$signalled" ] && [ $((now - signalled)) -gt 1000000000 ]; } ||
+      [ $((now - start)) -gt 6000000000 ]; then
+      echo "xscreensaver-session: $(xss_live_hacks "$program") of $program still run" \
+        "a second after the daemon's SIGTERM:" >&2
+      ps -u "$XSS_USER" -o pid=,ppid=,stat=,etimes=,args= >&2
+      tail -n 20 "$XSS_HOME/daemon.log" >&2
+      return 1
+    fi
+    sleep 0.02
   done
-  echo "xscreensaver-session: the daemon passed the signal on late" >&2
-  xss_wait_hacks "$program" 0 1 && return 0
-  echo "xscreensaver-session: $(xss_live_hacks "$program") of $program still run a second after the daemon's SIGTERM:" >&2
-  ps -u "$XSS_USER" -o pid=,ppid=,stat=,etimes=,args= >&2
-  tail -n 20 "$XSS_HOME/daemon.log" >&2
-  return 1
 }
 
 xss_shm_segments() {
