@@ -24,21 +24,19 @@ set(hack_e2e_env
   "VITRASCOPE_HACK_TOOL=$<TARGET_FILE:vitrascope-hack-tool>"
   "VITRASCOPE_RENDER=$<TARGET_FILE:vitrascope-render>"
   "VITRASCOPE_SAMPLE=$<TARGET_FILE:vitrascope-sample>")
+# By hand, and under the real daemon (Debian's xscreensaver) with its hacks
+# as nobody.
+function(add_hack_e2e_test script case)
+  add_test(NAME hack.${script}.${case}
+    COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/e2e/with-xvfb.sh -s 640x480x24
+            ${hack_e2e_dir}/${script}.sh $<TARGET_FILE:vitrascope-hack>
+            $<TARGET_FILE:vitrascope-x11-probe> ${case})
+  set_tests_properties(hack.${script}.${case} PROPERTIES
+    ENVIRONMENT "${hack_e2e_env}" TIMEOUT 120 LABELS e2e)
+endfunction()
 foreach(case window widget bad-input)
-  add_test(NAME hack.by-hand.${case}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh -s 640x480x24
-            ${hack_e2e_dir}/by-hand.sh $<TARGET_FILE:vitrascope-hack>
-            $<TARGET_FILE:vitrascope-x11-probe> ${case})
-  set_tests_properties(hack.by-hand.${case} PROPERTIES
-    ENVIRONMENT "${hack_e2e_env}" TIMEOUT 120 LABELS e2e)
+  add_hack_e2e_test(by-hand ${case})
 endforeach()
-
-# Real daemon (Debian's xscreensaver), hacks as nobody.
 foreach(case desktop private monitors)
-  add_test(NAME hack.daemon.${case}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh -s 640x480x24
-            ${hack_e2e_dir}/daemon.sh $<TARGET_FILE:vitrascope-hack>
-            $<TARGET_FILE:vitrascope-x11-probe> ${case})
-  set_tests_properties(hack.daemon.${case} PROPERTIES
-    ENVIRONMENT "${hack_e2e_env}" TIMEOUT 120 LABELS e2e)
+  add_hack_e2e_test(daemon ${case})
 endforeach()
