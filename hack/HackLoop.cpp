@@ -13,17 +13,16 @@ class FrameRate {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Counts a frame; true when the text changed (once a second).
-  bool Count() {
+  // Counts a frame; the text changes once a second.
+  void Count() {
     const Clock::time_point now = Clock::now();
     if (frames_ == 0) since_ = now;
     ++frames_;
     const double seconds = std::chrono::duration<double>(now - since_).count();
-    if (seconds < 1.0) return false;
+    if (seconds < 1.0) return;
     std::snprintf(text_, sizeof text_, "FPS: %.1f", (frames_ - 1) / seconds);
     frames_ = 1;
     since_ = now;
-    return true;
   }
   const char* Text() const { return text_; }
 

@@ -38,12 +38,10 @@ std::string Hex(uintptr_t id) {
 
 Settings SettingsFor(const HackOptions& options) {
   LoadSettings();
-  Settings settings = g_settings;
-  if (options.effect) settings.numEffect = *options.effect;
-  if (options.cycles) settings.nbCycles = *options.cycles;
-  if (options.full) settings.isFull = *options.full ? 1 : 0;
-  g_settings = settings;
-  return settings;
+  if (options.effect) g_settings.numEffect = *options.effect;
+  if (options.cycles) g_settings.nbCycles = *options.cycles;
+  if (options.full) g_settings.isFull = *options.full ? 1 : 0;
+  return g_settings;
 }
 
 // The window to draw in, described; its own window is made here, after the

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string_view>
+
+#include "platform/linux/Folders.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ bool AllowsDesktopImages(const std::string& text) {
 }
 
 bool UserAllowsDesktopImages() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return true;
-  std::ifstream file(std::string(home) + "/.xscreensaver");
+  std::ifstream file(platform::HomeDirectory() + "/.xscreensaver");
   if (!file) return true;
   std::ostringstream text;
   text << file.rdbuf();

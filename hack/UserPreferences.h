@@ -8,5 +8,6 @@
 // 0, in any case).
 bool AllowsDesktopImages(const std::string& text);
 
-// The same for the user's file ($HOME/.xscreensaver); true when there is none.
+// The same for the user's file (~/.xscreensaver, home as the settings store
+// finds it); true when there is none.
 bool UserAllowsDesktopImages();
