@@ -66,6 +66,9 @@ class X11Backend final : public Backend {
   Window CreatePopup(const WindowRecord& window);
   Window CreateChild(const WindowRecord& window);
   Window CreateTopLevel(const WindowRecord& window);
+  // A top-level window at `rect` with no background, placed and sized as
+  // asked, that its window manager asks to close; not yet named or mapped.
+  Window MakeTopLevel(const RECT& rect, long eventMask);
   // The server destroyed one of our windows (with its foreign parent).
   void ForgetDestroyedWindow(WindowRecord& window);
   void ApplyCursor(Window window);

@@ -94,26 +94,14 @@ uintptr_t X11Backend::VirtualRootWindow() {
 }
 
 uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title) {
-  XSetWindowAttributes attributes{};
-  attributes.background_pixmap = None;  // nothing shows before the first present
-  attributes.event_mask = StructureNotifyMask;
-  const Window window =
-      XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(std::max(1, width)),
-                    static_cast<unsigned>(std::max(1, height)), 0, CopyFromParent, InputOutput,
-                    CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+  // Nothing shows before the first present; only its destruction is heard.
+  const Window window = MakeTopLevel(RECT{0, 0, width, height}, StructureNotifyMask);
   if (window == 0) return 0;
   XStoreName(display_, window, title);
   XClassHint hint{};
   hint.res_name = const_cast<char*>("vitrascope");
   hint.res_class = const_cast<char*>("Vitrascope");
   XSetClassHint(display_, window, &hint);
-  XSizeHints hints{};
-  hints.flags = USPosition | USSize;
-  hints.width = width;
-  hints.height = height;
-  XSetWMNormalHints(display_, window, &hints);
-  Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display_, window, &deleteWindow, 1);
   XMapWindow(display_, window);
   XFlush(display_);
   return window;

@@ -113,14 +113,19 @@ Window X11Backend::CreateChild(const WindowRecord& window) {
 }
 
 Window X11Backend::CreateTopLevel(const WindowRecord& window) {
+  const Window native = MakeTopLevel(window.rect, kInputEvents);
+  NameWindow(display_, native, window);
+  return native;
+}
+
+Window X11Backend::MakeTopLevel(const RECT& rect, long eventMask) {
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // the picture drawn onto the screen stays
-  attributes.event_mask = kInputEvents;
-  const RECT& rect = window.rect;
+  attributes.event_mask = eventMask;
   Window native = XCreateWindow(display_, root_, rect.left, rect.top, Extent(rect.left, rect.right),
                                 Extent(rect.top, rect.bottom), 0, CopyFromParent, InputOutput,
                                 CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-  NameWindow(display_, native, window);
+  if (native == 0) return 0;
   XSizeHints hints{};
   hints.flags = USPosition | USSize;
   hints.x = rect.left;
