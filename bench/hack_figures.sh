@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The hack's figures at full screen, on an X server of its own:
 #   bench/hack_figures.sh [BUILD_DIR]
-# For each run, vitrascope-hack --root on a fresh 1920x1080 Xvfb (the
+# For each run, vitramelt --root on a fresh 1920x1080 Xvfb (the
 # made-up desktop: the root carries no screenshot), after a second's start:
 #  - defaults (--delay 10000): its CPU time (user + system) over 10 s as a
 #    share of one core (limit 10 %), and the X server's beside it;
@@ -17,7 +17,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="$(cd "${1:-$root/build}" && pwd)"
-hack="$build/hack/vitrascope-hack"
+hack="$build/hack/vitramelt"
 bench="$build/bench/vitrascope-bench"
 size="${VITRASCOPE_HACK_SIZE:-1920x1080}"
 seconds="${VITRASCOPE_HACK_SECONDS:-10}"
@@ -102,7 +102,7 @@ stats = open(fast_file).read()
 m = {k: int(v) for k, v in re.findall(r"(frames|first_frame_us|last_frame_us)=(\d+)", stats)}
 fps = (m["frames"] - 1) / ((m["last_frame_us"] - m["first_frame_us"]) / 1e6) if m.get("frames", 0) > 1 else 0
 frame_ms = 1000 / fps if fps else float("inf")
-print(f"hack at {size} (vitrascope-hack --root):")
+print(f"hack at {size} (vitramelt --root):")
 print(f"  defaults (--delay 10000): hack CPU {hack_cpu:.1f} % of a core over {seconds:.0f} s "
       f"(<= 10 %: {verdict(hack_cpu <= 10)}), X server {server_cpu:.1f} %")
 print(f"  --delay 0: {fps:.0f} frames/s ({frame_ms:.2f} ms a frame); bare XShmPutImage "

@@ -20,19 +20,11 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS vitrascope vitrascope-render vitrascope-sample
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The hack goes in under the saver's name, the one XScreenSaver's lists show.
-# install(TARGETS) cannot rename, so strip it here as it would.
+# The hack goes in under its own name, vitramelt, where the daemon looks.
 if(TARGET vitrascope-hack)
-  install(PROGRAMS $<TARGET_FILE:vitrascope-hack> DESTINATION ${VITRASCOPE_INSTALL_HACKDIR}
-          RENAME vitrascope)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\"
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VITRASCOPE_INSTALL_HACKDIR}/vitrascope\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  install(TARGETS vitrascope-hack RUNTIME DESTINATION ${VITRASCOPE_INSTALL_HACKDIR})
 endif()
-install(FILES ${packaging_dir}/xscreensaver/vitrascope.xml
+install(FILES ${packaging_dir}/xscreensaver/vitramelt.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
 # Manual pages and the changelog go in compressed, as Debian keeps them.

@@ -1,6 +1,6 @@
-// vitrascope-hack: the melt as an XScreenSaver hack, installed as
-// "vitrascope" in the daemon's hack folder. The saver's own entry
-// (vitrascope /s, /c, /p) stays apart; this one shares its libraries.
+// vitrascope-hack: the melt as an XScreenSaver hack, the program vitramelt
+// in the daemon's hack folder. The saver's own entry (vitrascope /s, /c,
+// /p) stays apart; this one shares its libraries.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +23,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kRunError = 1;
 
-const char* g_program = "vitrascope";
+const char* g_program = "vitramelt";
 
 int Fail(int code, const std::string& text) {
   std::fprintf(stderr, "%s: %s\n", g_program, text.c_str());

@@ -3,7 +3,7 @@
 # by lintian, installed, run by the daemon and purged (as root only).
 set(package_scripts ${CMAKE_CURRENT_LIST_DIR}/e2e/package)
 set(package_xvfb ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh)
-set(hack_page ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vitrascope.xml)
+set(hack_page ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vitramelt.xml)
 set(package_out ${CMAKE_CURRENT_BINARY_DIR}/package)
 
 # The page's effect list against the dialog's.

@@ -113,7 +113,7 @@ TEST(HackOptionsTest, HelpNamesEveryOption) {
   const Parsed parsed = Parse({"-help"}, "junk");
   ASSERT_TRUE(parsed.ok);
   EXPECT_TRUE(parsed.options.help);
-  const std::string usage = HackUsage("vitrascope");
+  const std::string usage = HackUsage("vitramelt");
   for (const char* option : {"--window", "--root", "--window-id", "--effect", "--cycles", "--full",
                              "--no-full", "--delay", "--fps", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;

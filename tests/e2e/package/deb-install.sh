@@ -20,7 +20,7 @@ debs=("$1"/vitrascope_*.deb)
 deb="${debs[0]}"
 here="$(cd "$(dirname "$0")" && pwd)"
 session="$here/../hack/xscreensaver-session.sh"
-hack=/usr/libexec/xscreensaver/vitrascope
+hack=/usr/libexec/xscreensaver/vitramelt
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "deb-install: skipped: installing a package needs root (CI runs the tests as root)"
@@ -70,6 +70,8 @@ while read -r path; do
   [ -e "$path" ] || fail "$path of the package's list is not on the disk"
 done <"$work/files"
 [ "$(command -v vitrascope)" = /usr/bin/vitrascope ] || fail "vitrascope is not on PATH"
+# The hack's name is its own: a terminal finds no program of that name.
+! command -v "$(basename "$hack")" >/dev/null || fail "$(basename "$hack") is on PATH: $(command -v "$(basename "$hack")")"
 
 # The user's way: the programs line names the hack by its name alone and the
 # daemon finds it in its own folder.
@@ -85,11 +87,11 @@ if grep -qx "$hack" "$work/files"; then
     sleep 0.05
   done
   grep -q '^ready' "$work/probe.out" || fail "the probe's desktop never showed: $(cat "$work/probe.out")"
-  xss_make_home "$work/home" vitrascope --root
+  xss_make_home "$work/home" vitramelt --root
   xss_start_daemon || fail "the daemon did not start"
   xss_command -activate >/dev/null || fail "xscreensaver-command -activate failed: $(xss_log)"
-  xss_wait_hacks vitrascope 1 10 || fail "the daemon started no hack: $(xss_log)"
-  pid="$(ps -u "$XSS_USER" -o pid=,args= | awk '$2 == "vitrascope" { print $1; exit }')"
+  xss_wait_hacks vitramelt 1 10 || fail "the daemon started no hack: $(xss_log)"
+  pid="$(ps -u "$XSS_USER" -o pid=,args= | awk '$2 == "vitramelt" { print $1; exit }')"
   [ "$(readlink "/proc/$pid/exe")" = "$hack" ] ||
     fail "the daemon ran $(readlink "/proc/$pid/exe"), not the installed hack"
   sleep 1
@@ -99,7 +101,7 @@ if grep -qx "$hack" "$work/files"; then
   import -window root -depth 8 "ppm:$work/second.ppm" 2>/dev/null || fail "import could not read the screen"
   cmp -s "$work/first.ppm" "$work/second.ppm" && fail "the screen did not change while the hack ran"
   xss_command -deactivate >/dev/null || fail "xscreensaver-command -deactivate failed"
-  xss_wait_hacks_ended vitrascope 1 || fail "the hack outlived -deactivate"
+  xss_wait_hacks_ended vitramelt 1 || fail "the hack outlived -deactivate"
   # Only the hack's own segments: other sessions of nobody may hold theirs.
   left="$(shm_of "$pid")"
   [ "$left" -eq 0 ] || fail "the hack left $left shared memory segments: $(ipcs -m -p)"

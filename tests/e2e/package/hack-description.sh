@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The hack's settings page for XScreenSaver (vitrascope.xml):
+# The hack's settings page for XScreenSaver (vitramelt.xml):
 #   format XML DTD        valid against the structure of the hack descriptions
 #                         XScreenSaver installs (they are checked against it
 #                         too, when installed), each slider's default in range
@@ -57,7 +57,7 @@ check_format() {
       fail "XScreenSaver's own pages do not follow $dtd"
   fi
   xmllint --noout --dtdvalid "$dtd" "$xml" || fail "$xml does not follow $dtd"
-  [ "$(xpath 'string(/screensaver/@name)')" = vitrascope ] || fail "the page is not named vitrascope"
+  [ "$(xpath 'string(/screensaver/@name)')" = vitramelt ] || fail "the page is not named vitramelt"
   count="$(xpath 'count(//number)')"
   for i in $(seq "$count"); do
     low="$(xpath "string((//number)[$i]/@low)")"
