@@ -1,7 +1,9 @@
 # Windows: the resources are linked into the program as a resource script
 # generated at build time from the same tables the Linux build reads, by a
-# small program built for the build machine (tools/rcgen). The object
-# library vitrascope_rc carries them into the .scr and the test programs.
+# small program built for the build machine (tools/rcgen), together with the
+# application manifest the script embeds. The object library vitrascope_rc
+# carries them into the .scr and the test programs, which so run under the
+# same manifest.
 enable_language(RC)
 find_program(VITRASCOPE_HOST_CXX NAMES c++ g++ clang++ REQUIRED
              DOC "C++ compiler for the build machine (the resource script generator)")
