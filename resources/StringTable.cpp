@@ -3,6 +3,7 @@
 #include "resources/ResourceIds.h"
 
 const StringResource kStringResources[] = {
+    {IDS_DESCRIPTION, "Vitrascope"},
     {IDS_APP_TITLE, "Vitrascope"},
     {IDS_CLASS_NAME, "VITRASCOPE"},
 };

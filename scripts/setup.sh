@@ -13,11 +13,12 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   clang libclang-rt-14-dev valgrind
   xscreensaver xscreensaver-data lintian dpkg-dev file libxml2-utils desktop-file-utils
+  zip unzip
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1
 if [ "$windows" = 1 ]; then
-  packages+=(g++-mingw-w64-i686 wine wine32:i386)
+  packages+=(g++-mingw-w64-i686 wine wine32:i386 icoutils)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 # Installing and packaging: the install tree, the hack's settings page for
-# XScreenSaver, and the Debian package built by CPack from this build, checked
-# by lintian, installed, run by the daemon and purged (as root only).
+# XScreenSaver, the Windows download's zip, and the Debian package built by
+# CPack from this build, checked by lintian, installed, run by the daemon and
+# purged (as root only).
 set(package_scripts ${CMAKE_CURRENT_LIST_DIR}/e2e/package)
 set(package_xvfb ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh)
 set(hack_page ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vitramelt.xml)
@@ -25,6 +26,15 @@ add_test(NAME package.InstallTree
   COMMAND ${package_scripts}/install-tree.sh ${CMAKE_BINARY_DIR}
           "$<TARGET_EXISTS:vitrascope-hack>")
 set_tests_properties(package.InstallTree PROPERTIES RESOURCE_LOCK vitrascope_install TIMEOUT 120)
+
+# The Windows download, from the cross build in <build>/windows when there is one.
+set(windows_scr "")
+if(TARGET vitrascope_windows)
+  set(windows_scr ${CMAKE_BINARY_DIR}/windows/shell/vitrascope.scr)
+endif()
+add_test(NAME package.WindowsZip
+  COMMAND ${package_scripts}/windows-zip.sh "${windows_scr}" ${PROJECT_VERSION})
+set_tests_properties(package.WindowsZip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 # The package is of a release build: a sanitized build is not packed.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")

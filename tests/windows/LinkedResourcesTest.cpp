@@ -20,15 +20,18 @@ namespace {
 HINSTANCE Module() { return GetModuleHandleA(nullptr); }
 
 TEST(LinkedResourcesTest, StringsMatchTheStringTable) {
-  ASSERT_EQ(kStringResourceCount, 2);
+  ASSERT_EQ(kStringResourceCount, 3);
   for (int i = 0; i < kStringResourceCount; ++i) {
     char text[100] = {};
     EXPECT_GT(LoadStringA(Module(), kStringResources[i].id, text, sizeof(text)), 0);
     EXPECT_STREQ(text, kStringResources[i].text) << "string " << kStringResources[i].id;
   }
-  char text[100] = {};
-  LoadStringA(Module(), IDS_CLASS_NAME, text, sizeof(text));
-  EXPECT_STREQ(text, "VITRASCOPE");
+  for (const auto& [id, expected] :
+       {std::pair{IDS_DESCRIPTION, "Vitrascope"}, std::pair{IDS_CLASS_NAME, "VITRASCOPE"}}) {
+    char text[100] = {};
+    LoadStringA(Module(), id, text, sizeof(text));
+    EXPECT_STREQ(text, expected) << "string " << id;
+  }
 }
 
 TEST(LinkedResourcesTest, IconsComeInTheClassIconSizes) {

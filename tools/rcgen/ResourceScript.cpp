@@ -24,7 +24,12 @@ void WriteStrings(std::ostream& out) {
   out << "END\n\n";
 }
 
-void WriteIcons(std::ostream& out, const IconFiles& icons) {
+// Type 24 is the manifest's (RT_MANIFEST).
+void WriteManifest(std::ostream& out, const ResourceFiles& files) {
+  out << IDR_APPLICATION_MANIFEST << " 24 " << QuoteResourceText(files.manifest.c_str()) << "\n\n";
+}
+
+void WriteIcons(std::ostream& out, const ResourceFiles& icons) {
   out << IDI_VITRASCOPE << " ICON " << QuoteResourceText(icons.large.c_str()) << "\n";
   out << IDI_SMALL << " ICON " << QuoteResourceText(icons.small.c_str()) << "\n\n";
 }
@@ -71,9 +76,12 @@ std::string QuoteResourceText(const char* text) {
   return quoted + "\"";
 }
 
-void WriteResourceScript(std::ostream& out, const IconFiles& icons) {
+void WriteResourceScript(std::ostream& out, const ResourceFiles& files,
+                         const FileVersion& version) {
   out << "// Generated at build time from resources/; edit the tables there.\n\n";
+  WriteManifest(out, files);
+  WriteVersionBlock(out, kVersionInfo, version);
   WriteStrings(out);
-  WriteIcons(out, icons);
+  WriteIcons(out, files);
   WriteDialog(out, *FindDialogTemplate(IDD_CONFIGURATIONS));
 }

@@ -8,6 +8,8 @@ set(e2e_environment
     "WINDOW_PROBE=$<TARGET_FILE:WindowProbe>"
     "DESKTOP_PICTURE=$<TARGET_FILE:DesktopPicture>"
     "MELT_FRAMES=$<TARGET_FILE:MeltFrames>"
+    "RESOURCE_PROBE=$<TARGET_FILE:ResourceProbe>"
+    "VITRASCOPE_VERSION=${PROJECT_VERSION}"
     "E2E_WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/e2e")
 file(GLOB e2e_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.sh)
 list(FILTER e2e_scripts EXCLUDE REGEX "/common\\.sh$")
