@@ -9,14 +9,17 @@ cd "$(dirname "$0")/.."
 suites=(linux windows fuzz sanitized)
 declare -A ran=() why=()
 skipped=()
-# The tests that skipped themselves (GTEST_SKIP), with their reasons, from
+# The tests that skipped themselves (GTEST_SKIP, or a script's "NAME: skipped:
+# REASON" line), with their reasons, from
 # CTest's log of build folder $1; $2 names the suite.
 note_skipped_tests() {
   local line
   while IFS= read -r line; do
     skipped+=("$2: $line")
-  done < <(awk '/: Skipped$/ { getline reason }
-                /^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason }' \
+  done < <(awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+                /: Skipped$/ { getline reason }
+                /^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason }
+                /^[^ ]+: skipped: / { sub(/^[^ ]+: skipped: /, ""); print test ": " $0 }' \
              "$1/Testing/Temporary/LastTest.log")
 }
 summary() {
