@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows download as tools/windows/make-zip.sh makes it from the cross
-# build: exactly vitrascope.scr, identical to the built one, and README.txt,
+# build: exactly vitrascope.scr, the built one without its debugging
+# information, and README.txt,
 # whose every line ends in CR LF and which says how to install and remove
 # the saver. Skipped (exit 77) without a Windows cross build.
 #
@@ -36,7 +37,8 @@ unzip -tq "$archive" || fail "the archive is damaged"
 
 mkdir "$work/x"
 unzip -q "$archive" -d "$work/x"
-cmp "$scr" "$work/x/vitrascope.scr" || fail "vitrascope.scr differs from the built one"
+i686-w64-mingw32-strip --strip-debug -o "$work/built.scr" "$scr"
+cmp "$work/built.scr" "$work/x/vitrascope.scr" || fail "vitrascope.scr differs from the built one"
 
 readme="$work/x/README.txt"
 lines=$(wc -l <"$readme")
