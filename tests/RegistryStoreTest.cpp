@@ -2,6 +2,7 @@
 // file's location, and how the store behaves when the file is shared,
 // locked, foreign or out of reach.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/Registry.h"
 #include "platform/linux/RegistryStore.h"
+#include "tests/AsNobody.h"
 #include "tests/ScratchRegistry.h"
 
 namespace {
@@ -399,7 +401,9 @@ TEST_F(RegistryStoreFile, AFolderThatCannotBeMadeFailsTheCalls) {
   EXPECT_EQ(ReadWhole((Folder() / "plain").string()), "a file, not a folder");
 }
 
+// Root passes any permission check: as root, these run as nobody.
 TEST_F(RegistryStoreFile, AFolderWithoutWriteAccessFailsTheCalls) {
+  if (geteuid() == 0) return RunThisTestAsNobody();
   std::filesystem::permissions(
       Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (!PermissionsBind(Folder())) GTEST_SKIP() << "permissions do not bind this user";
@@ -412,6 +416,7 @@ TEST_F(RegistryStoreFile, AFolderWithoutWriteAccessFailsTheCalls) {
 }
 
 TEST_F(RegistryStoreFile, AReadOnlyStoreCanBeReadButNotWritten) {
+  if (geteuid() == 0) return RunThisTestAsNobody();
   {
     RegistryStore store(File());
     ASSERT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
