@@ -4,9 +4,9 @@
 # the dialog is changed to 55 4 999 0, then, just before OK:
 #   short-lock  another process takes the store (BEGIN EXCLUSIVE) for 2.5 s:
 #               the save waits it out and stores all four values, no box.
-#   long-lock   the same for 7 s: the save gives up after its 5 s wait, the
-#               box says so, stderr says "cannot write ... database is
-#               locked", and the four values are as they were.
+#   long-lock   the same until the box shows: the save gives up after its
+#               5 s wait, the box says so, stderr says "cannot write ...
+#               database is locked", and the four values are as they were.
 #   refused     a trigger refuses nbCycles, as a full disk would refuse a
 #               write part-way: the box, and none of the four values changed.
 #
@@ -161,7 +161,7 @@ case "$case" in
     [ "$(stored)" = "55 4 999 0" ] || fail "the store holds $(stored), expected 55 4 999 0"
     ;;
   long-lock)
-    watch_save 7000
+    watch_save 10000
     expect_box "database is locked"
     # Its own wait, not the start's one second.
     [ "$elapsed" -ge 4900 ] || fail "the save gave up after $elapsed ms"
