@@ -3,12 +3,12 @@
 # (vitrascope_VERSION_ARCH.deb, by CPack) and the Windows saver
 # (vitrascope-VERSION-windows.zip: vitrascope.scr and README.txt).
 # Sets up what it needs first, then builds build/ with the Windows cross
-# build on.
+# build on and Debian's hardening flags (cmake/DebianFlags.cmake).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh --windows
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVITRASCOPE_WINDOWS=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVITRASCOPE_WINDOWS=ON -DVITRASCOPE_DEBIAN_FLAGS=ON
 cmake --build build -j "$(nproc)"
 
 out=build/package

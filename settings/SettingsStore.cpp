@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/RegistryFailure.h"
+#include "platform/RegistrySave.h"
 #include "settings/MyRegistry.h"
 #include "settings/Settings.h"
 
@@ -29,6 +30,18 @@ CMyRegistry& SettingsKey() {
   return key;
 }
 
+// The four values in order; the status of the first that could not be written.
+LSTATUS WriteSettings(CMyRegistry& key) {
+  // The store may have been busy or unreadable at the start only.
+  if (!key.IsOpen()) key.Open(kSettingsKey);
+  for (const StoredSetting& setting : kStoredSettings) {
+    if (!key.WriteDword(setting.valueName, g_settings.*setting.field)) {
+      return key.LastStatus() != ERROR_SUCCESS ? key.LastStatus() : ERROR_WRITE_FAULT;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 void LoadSettings() {
@@ -43,15 +56,14 @@ void LoadSettings() {
 }
 
 bool SaveSettings(std::string* failure) {
-  CMyRegistry& key = SettingsKey();
-  // The store may have been busy or unreadable at the start only.
-  if (!key.IsOpen()) key.Open(kSettingsKey);
-  for (const StoredSetting& setting : kStoredSettings) {
-    if (!key.WriteDword(setting.valueName, g_settings.*setting.field)) {
-      if (failure != nullptr)
-        *failure = platform::RegistryFailureText(kSettingsKey, key.LastStatus());
-      return false;
-    }
+  // One save: on Linux the four values land together or not at all.
+  LSTATUS status = platform::BeginRegistrySave();
+  if (status == ERROR_SUCCESS) {
+    status = WriteSettings(SettingsKey());
+    const LSTATUS ended = platform::EndRegistrySave(status == ERROR_SUCCESS);
+    if (status == ERROR_SUCCESS) status = ended;
   }
-  return true;
+  if (status == ERROR_SUCCESS) return true;
+  if (failure != nullptr) *failure = platform::RegistryFailureText(kSettingsKey, status);
+  return false;
 }

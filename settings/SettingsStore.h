@@ -8,6 +8,8 @@
 void LoadSettings();
 
 // Writes the four values from g_settings, in order, opening the key again
-// if the load could not. Stops at the first that cannot be written: false
-// then, with `failure` (unless null) naming where the settings live and why.
+// if the load could not, as one registry save (platform/RegistrySave.h):
+// where the store allows it, all four are stored or none. Stops at the first
+// that cannot be written: false then, with `failure` (unless null) naming
+// where the settings live and why.
 bool SaveSettings(std::string* failure = nullptr);

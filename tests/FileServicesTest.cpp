@@ -2,6 +2,7 @@
 // and CopyFileA, which must replace its target in one step and leave nothing
 // behind when it fails.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "InstallFolders.h"
+#include "tests/AsNobody.h"
 #include "platform/Win32.h"
 
 namespace {
@@ -218,8 +220,9 @@ TEST_F(FileServicesTest, FailedCopyLeavesNothingBehind) {
 }
 
 // Root writes into any folder whatever its bits say, so the case only shows
-// anything for an ordinary user.
+// anything for an ordinary user: root runs it as nobody.
 TEST_F(FileServicesTest, UnwritableTargetFolderLeavesNothingBehind) {
+  if (geteuid() == 0) return RunThisTestAsNobody();
   Write(In("source"), "new saver");
   fs::create_directory(In("locked"));
   Write(In("locked/target"), "old saver");

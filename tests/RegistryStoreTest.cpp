@@ -2,6 +2,7 @@
 // file's location, and how the store behaves when the file is shared,
 // locked, foreign or out of reach.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/Registry.h"
 #include "platform/linux/RegistryStore.h"
+#include "tests/AsNobody.h"
 #include "tests/ScratchRegistry.h"
 
 namespace {
@@ -275,8 +277,29 @@ class RegistryStoreFile : public ScratchRegistry {
   static bool HaveSqliteTool() { return std::system("sqlite3 -version >/dev/null 2>&1") == 0; }
 
   static LSTATUS WriteThreshold(RegistryStore& store, DWORD value) {
-    return store.WriteValue(kSettingsKey, "threshold", REG_DWORD,
-                            reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    return WriteDword(store, "threshold", value);
+  }
+  static LSTATUS WriteDword(RegistryStore& store, const std::string& name, DWORD value) {
+    return store.WriteValue(kSettingsKey, name, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                            sizeof(value));
+  }
+
+  // Another process (the sqlite3 tool) takes the file's exclusive lock and
+  // keeps it `seconds`; returns once the lock is seen.
+  void HoldLock(int seconds) {
+    const std::string holder = "(echo 'BEGIN EXCLUSIVE;'; sleep " + std::to_string(seconds) +
+                               "; echo 'ROLLBACK;') | sqlite3 -cmd '.timeout 5000' '" + File() +
+                               "' >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(holder.c_str()), 0);
+    RegistryStore probe(File(), 0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    Stderr([&] {
+      while (probe.FindKey(kSettingsKey) == ERROR_SUCCESS &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    });
+    ASSERT_NE(probe.LastFailure(), "") << "the lock was never seen";
   }
 };
 
@@ -378,7 +401,9 @@ TEST_F(RegistryStoreFile, AFolderThatCannotBeMadeFailsTheCalls) {
   EXPECT_EQ(ReadWhole((Folder() / "plain").string()), "a file, not a folder");
 }
 
+// Root passes any permission check: as root, these run as nobody.
 TEST_F(RegistryStoreFile, AFolderWithoutWriteAccessFailsTheCalls) {
+  if (geteuid() == 0) return RunThisTestAsNobody();
   std::filesystem::permissions(
       Folder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   if (!PermissionsBind(Folder())) GTEST_SKIP() << "permissions do not bind this user";
@@ -391,6 +416,7 @@ TEST_F(RegistryStoreFile, AFolderWithoutWriteAccessFailsTheCalls) {
 }
 
 TEST_F(RegistryStoreFile, AReadOnlyStoreCanBeReadButNotWritten) {
+  if (geteuid() == 0) return RunThisTestAsNobody();
   {
     RegistryStore store(File());
     ASSERT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
@@ -484,6 +510,107 @@ TEST_F(RegistryStoreFile, ALockIsWaitedOutOnceByReadsAndOncePerWrite) {
   // A write waits again, and gets through once the lock has gone.
   EXPECT_EQ(WriteThreshold(store, 2), ERROR_SUCCESS);
   EXPECT_EQ(store.ReadValue(kSettingsKey, "threshold", &type, &data), ERROR_SUCCESS);
+}
+
+// A save's calls land together: kept, dropped, or dropped because one of
+// them failed, after which the others fail the same way.
+TEST_F(RegistryStoreFile, ASaveKeepsOrDropsAllItsChangesTogether) {
+  if (!HaveSqliteTool()) GTEST_SKIP() << "needs the sqlite3 tool";
+  struct Case {
+    const char* name;
+    bool refuseOne;  // a trigger refuses the value "refused"
+    bool keep;
+    LSTATUS end;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"kept", false, true, ERROR_SUCCESS, true},
+      {"dropped", false, false, ERROR_SUCCESS, false},
+      {"one write refused", true, true, ERROR_WRITE_FAULT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (Folder() / (std::string(c.name) + ".sqlite")).string();
+    {
+      RegistryStore made(file);
+      ASSERT_EQ(made.FindKey({HKEY_CURRENT_USER, ""}), ERROR_SUCCESS);
+    }
+    if (c.refuseOne) {
+      const std::string trigger =
+          "sqlite3 '" + file +
+          "' \"CREATE TRIGGER refuse BEFORE INSERT ON registry_values WHEN NEW.name = 'refused' "
+          "BEGIN SELECT RAISE(ABORT, 'no room'); END\"";
+      ASSERT_EQ(std::system(trigger.c_str()), 0);
+    }
+    RegistryStore store(file);
+    ASSERT_EQ(store.BeginSave(), ERROR_SUCCESS);
+    std::string printed = Stderr([&] {
+      EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
+      EXPECT_EQ(WriteDword(store, "first", 1), ERROR_SUCCESS);
+      EXPECT_EQ(WriteDword(store, "refused", 2), c.refuseOne ? ERROR_WRITE_FAULT : ERROR_SUCCESS);
+      EXPECT_EQ(WriteDword(store, "last", 3), c.refuseOne ? ERROR_WRITE_FAULT : ERROR_SUCCESS);
+      EXPECT_EQ(store.EndSave(c.keep), c.end);
+    });
+    if (c.refuseOne) {
+      EXPECT_EQ(printed, "vitrascope: cannot write the registry store \"" + file +
+                             "\": constraint failed (no room)\n");
+      EXPECT_EQ(store.LastFailure(),
+                "cannot write the registry store \"" + file + "\": constraint failed (no room)");
+    }
+
+    RegistryStore reader(file);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    EXPECT_EQ(reader.FindKey(kSettingsKey), c.stored ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    for (const char* name : {"first", "refused", "last"}) {
+      EXPECT_EQ(reader.ReadValue(kSettingsKey, name, &type, &data),
+                c.stored ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
+          << name;
+    }
+    // The store goes on as before the save.
+    EXPECT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
+    EXPECT_EQ(WriteDword(store, "first", 4), ERROR_SUCCESS);
+  }
+}
+
+// Reads that gave up on a lock wait no more; a save waits for it in full,
+// for the key as for the values, and a lock that outlasts it is a write's
+// failure.
+TEST_F(RegistryStoreFile, ASaveWaitsOutALockTheReadsGaveUpOn) {
+  if (!HaveSqliteTool()) GTEST_SKIP() << "needs the sqlite3 tool";
+  {
+    RegistryStore store(File());
+    ASSERT_EQ(store.CreateKey(kSettingsKey), ERROR_SUCCESS);
+  }
+  HoldLock(3);
+  RegistryStore store(File(), 200, 5000);
+  DWORD type = 0;
+  std::vector<BYTE> data;
+  Stderr([&] {
+    EXPECT_EQ(store.FindKey(kSettingsKey), ERROR_READ_FAULT);
+    EXPECT_EQ(store.ReadValue(kSettingsKey, "threshold", &type, &data), ERROR_READ_FAULT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  std::string printed = Stderr([&] {
+    ASSERT_EQ(store.BeginSave(), ERROR_SUCCESS);
+    EXPECT_EQ(store.FindKey(kSettingsKey), ERROR_SUCCESS);
+    EXPECT_EQ(WriteThreshold(store, 9), ERROR_SUCCESS);
+    EXPECT_EQ(store.EndSave(true), ERROR_SUCCESS);
+  });
+  EXPECT_EQ(printed, "");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+      << "the lock was gone before the save began";
+  ASSERT_EQ(RegistryStore(File()).ReadValue(kSettingsKey, "threshold", &type, &data),
+            ERROR_SUCCESS);
+  EXPECT_EQ(data, (std::vector<BYTE>{9, 0, 0, 0}));
+
+  HoldLock(3);
+  RegistryStore hurried(File(), 200, 500);
+  printed = Stderr([&] { EXPECT_EQ(hurried.BeginSave(), ERROR_WRITE_FAULT); });
+  EXPECT_EQ(printed,
+            "vitrascope: cannot write the registry store \"" + File() + "\": database is locked\n");
+  // Nothing is left open by a save that could not begin.
+  EXPECT_EQ(hurried.EndSave(true), ERROR_SUCCESS);
 }
 
 }  // namespace

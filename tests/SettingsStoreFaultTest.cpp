@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -98,23 +99,29 @@ class SettingsStoreFault : public ScratchRegistry {
 
   static std::string Hash(const std::string& file) { return ReadWhole(file); }
 
+  // A trigger that refuses every write of the value `name`, as a disk that
+  // fills up in the middle of a save would refuse it.
+  void RefuseValue(const std::string& file, const std::string& name) {
+    const std::string sql = (Folder() / "refuse.sql").string();
+    std::ofstream(sql) << "CREATE TRIGGER refuse_insert BEFORE INSERT ON registry_values "
+                          "WHEN NEW.name = '"
+                       << name
+                       << "' BEGIN SELECT RAISE(ABORT, 'no room'); END;\n"
+                          "CREATE TRIGGER refuse_update BEFORE UPDATE ON registry_values "
+                          "WHEN NEW.name = '"
+                       << name << "' BEGIN SELECT RAISE(ABORT, 'no room'); END;\n";
+    ASSERT_EQ(std::system(("sqlite3 '" + file + "' <'" + sql + "'").c_str()), 0);
+  }
+
  private:
   std::vector<std::string> immutable_;
 };
 
-// The state a kill can leave: saves up to j - 1 complete and the first p
-// values of save j written (values are written one at a time, in order).
-bool IsAPrefixOfTheSaves(const Values& found, const Values& before, int32_t first) {
-  for (int32_t j : {found[0], found[0] + 1}) {
-    for (int p = 0; p <= 4; ++p) {
-      Values expected{};
-      for (int k = 0; k < 4; ++k) {
-        expected[k] = k < p ? j : (j - 1 >= first ? j - 1 : before[k]);
-      }
-      if (expected == found) return true;
-    }
-  }
-  return false;
+// The state a kill can leave: the values before, or one whole save of the
+// child's (save i stores i four times); never part of a save.
+bool IsOneWholeSave(const Values& found, const Values& before, int32_t first) {
+  if (found == before) return true;
+  return found[0] >= first && found == Values{found[0], found[0], found[0], found[0]};
 }
 
 TEST_F(SettingsStoreFault, AKillWhileSavingLeavesEveryValueOldOrNew) {
@@ -144,7 +151,7 @@ TEST_F(SettingsStoreFault, AKillWhileSavingLeavesEveryValueOldOrNew) {
     std::string printed;
     const Values found = Load(&printed);
     EXPECT_EQ(printed, "") << "the store does not open cleanly after the kill";
-    EXPECT_TRUE(IsAPrefixOfTheSaves(found, stored, first)) << "found: " << Text(found);
+    EXPECT_TRUE(IsOneWholeSave(found, stored, first)) << "found: " << Text(found);
     EXPECT_EQ(Sqlite(File(), "PRAGMA integrity_check"), "ok\n");
     stored = found;
   }
@@ -197,6 +204,55 @@ TEST_F(SettingsStoreFault, ProcessesSavingAndLoadingAtOnceLoseNoValue) {
     EXPECT_TRUE(v == kFirst + kSaves - 1 || v == kSecond + kSaves - 1)
         << "the last save of one of them must stand: " << Text(found);
   }
+}
+
+// Whichever of the four values cannot be written, the save stores none.
+TEST_F(SettingsStoreFault, ASaveRefusedPartWayChangesNoValue) {
+  if (std::system("sqlite3 -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs the sqlite3 tool";
+  for (const std::string refused : {"threshold", "nbCycles", "isFull"}) {
+    SCOPED_TRACE(refused);
+    // A file each: the same problem is reported once per file.
+    const std::string file = (Folder() / (refused + ".sqlite")).string();
+    UseStore(file);
+    Save({42, 3, 777, 1});
+    RefuseValue(file, refused);
+    LoadSettings();
+    g_settings = {55, 4, 999, 0};
+    std::string failure;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveSettings(&failure));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failure,
+              "cannot write the registry store \"" + file + "\": constraint failed (no room)");
+    EXPECT_EQ(printed, "vitrascope: " + failure + "\n");
+    EXPECT_EQ(Load(), (Values{42, 3, 777, 1}));
+  }
+}
+
+// A start that gave up on a lock and a save while the lock is still held:
+// the save waits, finds (or makes) the key and stores the values.
+TEST_F(SettingsStoreFault, ASaveAfterAStartThatGaveUpWaitsOutTheLock) {
+  if (std::system("sqlite3 -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "needs the sqlite3 tool";
+  Save({42, 3, 777, 1});
+  const ChildEnd end = RunInChild([this] {
+    // Held for three seconds: the start's one-second wait ends long before.
+    const std::string holder = "(echo 'BEGIN EXCLUSIVE;'; sleep 3; echo 'ROLLBACK;') | sqlite3 '" +
+                               File() + "' >/dev/null 2>&1 &";
+    if (std::system(holder.c_str()) != 0) std::fprintf(stderr, "no holder\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    LoadSettings();
+    if (Of(g_settings) != Values{20, 0, 5000, 0})
+      std::fprintf(stderr, "the start read the store\n");
+    g_settings = {55, 4, 999, 0};
+    std::string failure;
+    if (!SaveSettings(&failure)) std::fprintf(stderr, "not saved: %s\n", failure.c_str());
+  });
+  EXPECT_TRUE(end.Clean()) << end.Describe();
+  EXPECT_EQ(end.err,
+            "vitrascope: cannot read the registry store \"" + File() + "\": database is locked\n");
+  EXPECT_EQ(Load(), (Values{55, 4, 999, 0}));
 }
 
 // RLIMIT_FSIZE stands for a full disk: no file may grow past 4 KiB, so the

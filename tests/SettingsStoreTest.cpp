@@ -116,7 +116,8 @@ TEST_F(SettingsStore, AStoreThatCannotBeUsedGivesTheDefaultsAndIsNotOverwritten)
   std::string failure;
   EXPECT_FALSE(SaveSettings(&failure));
   const std::string printed = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(failure, "cannot read the registry store \"" + File() + "\": file is not a database");
+  // The save says what failed: a write, though the file could not even be read.
+  EXPECT_EQ(failure, "cannot write the registry store \"" + File() + "\": file is not a database");
   EXPECT_EQ(g_settings.numEffect, 0);
   EXPECT_EQ(g_settings.nbCycles, 5000);
   EXPECT_EQ(ReadWhole(File()), garbage);

@@ -1,7 +1,7 @@
 # Installing and packaging: the install tree, the hack's settings page for
 # XScreenSaver, the Windows download's zip, and the Debian package built by
-# CPack from this build, checked by lintian, installed, run by the daemon and
-# purged (as root only).
+# CPack from a hardened build of the same sources, checked by lintian,
+# installed, run by the daemon and purged (as root only).
 set(package_scripts ${CMAKE_CURRENT_LIST_DIR}/e2e/package)
 set(package_xvfb ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh)
 set(hack_page ${CMAKE_SOURCE_DIR}/packaging/xscreensaver/vitramelt.xml)
@@ -21,11 +21,11 @@ add_test(NAME package.HackPageArgs
           "$<$<TARGET_EXISTS:vitrascope-hack>:$<TARGET_FILE:vitrascope-hack>>")
 set_tests_properties(package.HackPageArgs PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
-# cmake --install and cpack both write the build's install_manifest.txt.
+# This build installed into a prefix of its own.
 add_test(NAME package.InstallTree
   COMMAND ${package_scripts}/install-tree.sh ${CMAKE_BINARY_DIR}
           "$<TARGET_EXISTS:vitrascope-hack>")
-set_tests_properties(package.InstallTree PROPERTIES RESOURCE_LOCK vitrascope_install TIMEOUT 120)
+set_tests_properties(package.InstallTree PROPERTIES TIMEOUT 120)
 
 # The Windows download, from the cross build in <build>/windows when there is one.
 set(windows_scr "")
@@ -36,14 +36,17 @@ add_test(NAME package.WindowsZip
   COMMAND ${package_scripts}/windows-zip.sh "${windows_scr}" ${PROJECT_VERSION})
 set_tests_properties(package.WindowsZip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
-# The package is of a release build: a sanitized build is not packed.
+# The sanitized suite leaves the package to the plain one: its tree would
+# be the same.
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   return()
 endif()
+# Built in a tree of its own, with Debian's hardening flags, as the README
+# builds it.
 add_test(NAME package.DebBuild
-  COMMAND ${package_scripts}/deb-build.sh ${CMAKE_BINARY_DIR} ${package_out})
-set_tests_properties(package.DebBuild PROPERTIES
-  RESOURCE_LOCK vitrascope_install FIXTURES_SETUP vitrascope_deb TIMEOUT 300)
+  COMMAND ${package_scripts}/deb-build.sh ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/package-tree
+          ${package_out} ${CMAKE_GENERATOR})
+set_tests_properties(package.DebBuild PROPERTIES FIXTURES_SETUP vitrascope_deb TIMEOUT 900)
 
 # The machine's package database and a daemon as nobody (whose processes and
 # shared memory it counts): nothing else runs meanwhile.

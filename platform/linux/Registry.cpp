@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/RegistryFailure.h"
+#include "platform/RegistrySave.h"
 #include "platform/linux/Registry.h"
 #include "platform/linux/RegistryStore.h"
 
@@ -88,6 +89,10 @@ std::string RegistryFailureText(const char* /*keyPath*/, LSTATUS status) {
   return "cannot write the registry store \"" + store.File() + "\": error " +
          std::to_string(status);
 }
+
+LSTATUS BeginRegistrySave() { return Store().BeginSave(); }
+
+LSTATUS EndRegistrySave(bool keep) { return Store().EndSave(keep); }
 
 void ResetRegistry() {
   State().handles.clear();

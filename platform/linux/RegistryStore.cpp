@@ -3,7 +3,9 @@
 // returns; writers take the lock up front (BEGIN IMMEDIATE) and wait up to the
 // busy timeout for each other, so concurrent processes never lose a change.
 // A lock held longer than that is waited out once: the saver must start at
-// once, with the defaults, rather than wait for every call in turn.
+// once, with the defaults, rather than wait for every call in turn. A save
+// is one transaction of its own, begun by BeginSave, that the calls inside
+// it join.
 #include "platform/linux/RegistryStore.h"
 
 #include <sqlite3.h>
@@ -142,8 +144,11 @@ class RegistryStore::Database {
   void WaitForLocks(int milliseconds) { m_wait = std::chrono::milliseconds(milliseconds); }
 
   // Reports the failure of the last statement and gives its error code.
+  // Inside a save every failure is a write's, and a lock it gave up on
+  // says nothing about how long the reads should wait.
   LSTATUS Fail(int code, bool writing) {
-    if ((code & 0xff) == SQLITE_BUSY) m_store->m_busyGivenUp = true;
+    writing = writing || m_store->m_saving;
+    if ((code & 0xff) == SQLITE_BUSY && !m_store->m_saving) m_store->m_busyGivenUp = true;
     std::string reason = sqlite3_errstr(code);
     // The connection's own message has more to say, while it is about this failure.
     const char* detail = sqlite3_errmsg(m_db);
@@ -249,15 +254,18 @@ class RegistryStore::Database {
 
 namespace {
 
+bool InTransaction(sqlite3* db) { return sqlite3_get_autocommit(db) == 0; }
+
 // A write transaction that holds the write lock from its start, so that two
-// writers wait for each other instead of failing on a lock upgrade.
+// writers wait for each other instead of failing on a lock upgrade. Inside a
+// save's transaction it is that one: the save commits or drops the change.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(sqlite3* db) : m_db(db) {
-    m_code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  explicit WriteTransaction(sqlite3* db) : m_db(db), m_own(!InTransaction(db)) {
+    if (m_own) m_code = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   }
   ~WriteTransaction() {
-    if (m_code == SQLITE_OK && !m_committed) {
+    if (m_own && m_code == SQLITE_OK && !m_committed) {
       sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }
@@ -266,6 +274,7 @@ class WriteTransaction {
 
   int BeginCode() const { return m_code; }
   int Commit() {
+    if (!m_own) return SQLITE_OK;
     const int code = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     m_committed = code == SQLITE_OK;
     return code;
@@ -273,7 +282,8 @@ class WriteTransaction {
 
  private:
   sqlite3* m_db;
-  int m_code;
+  bool m_own;
+  int m_code = SQLITE_OK;
   bool m_committed = false;
 };
 
@@ -298,8 +308,10 @@ RegistryStore::RegistryStore(std::string file, int busyTimeoutMs, int saveBusyTi
 RegistryStore::~RegistryStore() = default;
 
 LSTATUS RegistryStore::Open(Database** database, Wait wait) {
+  // A save that failed is over for the file; its failure stays the last.
+  if (m_saving && m_saveStatus != ERROR_SUCCESS) return m_saveStatus;
   int waitMs = m_busyGivenUp ? 0 : m_busyTimeoutMs;
-  if (wait == Wait::kSave) waitMs = m_saveBusyTimeoutMs;
+  if (wait == Wait::kSave || m_saving) waitMs = m_saveBusyTimeoutMs;
   m_lastFailure.clear();
   if (m_database == nullptr) {
     std::string folder;
@@ -337,6 +349,7 @@ LSTATUS RegistryStore::Open(Database** database, Wait wait) {
 }
 
 LSTATUS RegistryStore::Refuse(LSTATUS status, const std::string& why) {
+  if (m_saving && m_saveStatus == ERROR_SUCCESS) m_saveStatus = status;
   m_lastFailure = why;
   Report(why);
   return status;
@@ -414,6 +427,39 @@ LSTATUS RegistryStore::WriteValue(const KeyAddress& key, const std::string& name
   if (!upsert.Ok()) return database->Fail(upsert.Code(), true);
   if (const int code = transaction.Commit(); code != SQLITE_OK) return database->Fail(code, true);
   return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryStore::BeginSave() {
+  EndSave(false);
+  m_saving = true;
+  m_saveStatus = ERROR_SUCCESS;
+  Database* database = nullptr;
+  LSTATUS status = Open(&database, Wait::kSave);
+  if (status == ERROR_SUCCESS) {
+    if (const int code = database->Execute("BEGIN IMMEDIATE"); code != SQLITE_OK) {
+      status = database->Fail(code, true);
+    }
+  }
+  // A save that could not begin is not open: there is nothing to end.
+  if (status != ERROR_SUCCESS) m_saving = false;
+  return status;
+}
+
+LSTATUS RegistryStore::EndSave(bool keep) {
+  if (!m_saving) return ERROR_SUCCESS;
+  LSTATUS status = m_saveStatus;
+  if (m_database != nullptr && InTransaction(m_database->Handle())) {
+    if (keep && status == ERROR_SUCCESS) {
+      // Other processes' readers may hold the file a moment longer.
+      m_database->WaitForLocks(m_saveBusyTimeoutMs);
+      if (const int code = m_database->Execute("COMMIT"); code != SQLITE_OK) {
+        status = m_database->Fail(code, true);
+      }
+    }
+    if (InTransaction(m_database->Handle())) m_database->Execute("ROLLBACK");
+  }
+  m_saving = false;
+  return status;
 }
 
 std::string DefaultRegistryFile() {

@@ -31,7 +31,8 @@ struct KeyAddress {
 // (and makes the key only when it is missing), so a locked store costs it
 // one wait at most: once a call has given up on a lock, later reads and
 // keys try without waiting. Writing a value is a save the user asked for:
-// it waits longer, every time.
+// it waits longer, every time, and so does every call between BeginSave and
+// EndSave, whose changes are kept or dropped together.
 class RegistryStore {
  public:
   static constexpr int kDefaultBusyTimeoutMs = 1000;
@@ -62,6 +63,16 @@ class RegistryStore {
   LSTATUS WriteValue(const KeyAddress& key, const std::string& name, DWORD type, const BYTE* data,
                      DWORD size);
 
+  // Starts a save: one transaction that holds the write lock until EndSave,
+  // so that its calls change the file together or not at all. Each call of
+  // the save waits for locks as a write does, whatever the reads gave up,
+  // and reports its failures as a write's. After a call of the save has
+  // failed, the others fail the same way without touching the file.
+  LSTATUS BeginSave();
+  // Commits the save's changes when `keep` (and no call of it failed), else
+  // drops them. The save's first failure, or the commit's, is returned.
+  LSTATUS EndSave(bool keep);
+
  private:
   class Database;
   enum class Wait { kOnce, kSave };
@@ -75,6 +86,9 @@ class RegistryStore {
   int m_busyTimeoutMs;
   int m_saveBusyTimeoutMs;
   bool m_busyGivenUp = false;
+  bool m_saving = false;
+  // The first failure of the save under way.
+  LSTATUS m_saveStatus = ERROR_SUCCESS;
   std::string m_lastFailure;
   std::unique_ptr<Database> m_database;
 };

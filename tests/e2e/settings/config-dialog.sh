@@ -27,23 +27,11 @@ fail() {
 }
 . "$(dirname "$0")/dialog.sh"
 
-# Pixels of the dialog's base units: 7 x 15 per 4 x 8 dialog units.
-px() { echo $(( ($1 * 7 + 2) / 4 )); }
-py() { echo $(( ($1 * 15 + 4) / 8 )); }
-
 # Starts the dialog and sets X and Y to its top-left corner on the screen.
 open_dialog() {
   "$binary" /c >"$work/run.log" 2>&1 &
   pid=$!
-  local window
-  window="$(wait_for_dialog "$work/run.log")"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-}
-
-# Clicks at dialog units (x, y) of the open dialog.
-click() {
-  xdotool mousemove $((X + $(px "$1"))) $((Y + $(py "$2"))) click 1
-  sleep 0.2
+  dialog_origin "$(wait_for_dialog "$work/run.log")"
 }
 
 # Waits for the run to end; its exit code must be 1.

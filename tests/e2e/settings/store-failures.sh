@@ -74,6 +74,15 @@ expect_line() {
   grep -qF "$2" "$work/err.log" || fail "stderr does not say '$2': $(cat "$work/err.log")"
 }
 
+# stderr must be exactly these lines, each after "vitrascope: ".
+expect_lines() {
+  local file="$1" expected=""
+  shift
+  expected="$(printf 'vitrascope: %s\n' "$@")"
+  [ "$(cat "$work/err.log")" = "$expected" ] ||
+    fail "$file: stderr is not the lines expected: $(cat "$work/err.log")"
+}
+
 # A folder the program may not write to.
 mkdir -m 555 "$work/locked-folder"
 configure "$work/locked-folder/registry.sqlite" ok
@@ -86,7 +95,10 @@ head -c 5000 /dev/urandom >"$work/open/not-a-database"
 chmod 666 "$work/open/not-a-database"
 before="$(sha256sum <"$work/open/not-a-database")"
 configure "$work/open/not-a-database" ok
-expect_line "$work/open/not-a-database" "file is not a database"
+# One line for the start, which could not read it, one for the save.
+expect_lines "$work/open/not-a-database" \
+  "cannot read the registry store \"$work/open/not-a-database\": file is not a database" \
+  "cannot write the registry store \"$work/open/not-a-database\": file is not a database"
 [ "$(sha256sum <"$work/open/not-a-database")" = "$before" ] || fail "the file was changed"
 
 # A store that may be read but not written: the values are read, the write fails.
