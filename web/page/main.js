@@ -81,29 +81,37 @@ function showSampleDesktop() {
 
 function melt() {
   pointer = null;
+  document.body.dataset.run = 'running';
   const started = melter.start(settings, frameLimit,
       (frame) => setStatus(`Frame ${frame}.`),
       (reason, frames) => {
         if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
         setStatus(`${reason === 'done' ? 'Done' : 'Stopped'} after ${frames} frames.`);
+        document.body.dataset.run = reason;
         if (reason === 'done') document.title = 'done';
       });
-  if (!started) showMessage('There is no memory to melt this picture.');
+  if (!started) {
+    document.body.dataset.run = '';
+    showMessage('There is no memory to melt this picture.');
+  }
   return started;
 }
 
 async function start(event) {
   takeSettings();
   document.title = 'Vitrascope';
-  // The saver takes the pointer's position when its window opens.
-  pointer = {x: event.screenX, y: event.screenY};
-  const first = pointer;
+  let fullScreen = true;
   try {
     await stage.requestFullscreen({navigationUI: 'hide'});
   } catch (error) {
+    fullScreen = false;
     showMessage(`Full screen was refused (${error.name}); the melt runs in the page.`);
   }
-  if (melt()) pointer = first;
+  if (!melt()) return;
+  // The saver takes the pointer's position when its window opens. In the
+  // page that is the click's; once full screen, positions may be counted
+  // from elsewhere (a window's corner), so the first move there is taken.
+  pointer = fullScreen ? null : {x: event.screenX, y: event.screenY};
 }
 
 function onMouseMove(event) {
@@ -118,6 +126,11 @@ function onMouseMove(event) {
     }
   }
   pointer = position;
+}
+
+function onKeyDown(event) {
+  // Browsers leave full screen on Escape themselves; a page run ends on it too.
+  if (event.key === 'Escape' && melter.running) melter.stop();
 }
 
 function onFullscreenChange() {
@@ -176,6 +189,7 @@ async function main() {
   wireDrops();
   document.addEventListener('mousemove', onMouseMove);
   document.addEventListener('fullscreenchange', onFullscreenChange);
+  document.addEventListener('keydown', onKeyDown);
   for (const id of ['start', 'capture', 'file']) $(id).disabled = false;
   document.body.dataset.ready = '1';
   // A link with frames=N melts at once, in the page: full screen needs a click.
