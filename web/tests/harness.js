@@ -8,7 +8,7 @@
 // VITRASCOPE_CHROMIUM  the browser (else chromium on PATH)
 
 import {execFileSync} from 'node:child_process';
-import {existsSync, mkdtempSync, readFileSync, rmSync, statSync} from 'node:fs';
+import {existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 import {tmpdir} from 'node:os';
 import {dirname, extname, join, normalize, resolve} from 'node:path';
@@ -89,9 +89,11 @@ export async function openSession(extraArgs = []) {
   };
 }
 
-// Opens the page at `query` and waits until it is ready (or gave up).
-export async function openPage(session, query = '') {
+// Opens the page at `query` and waits until it is ready (or gave up);
+// `beforeLoad` runs in the page before its own scripts.
+export async function openPage(session, query = '', beforeLoad = null) {
   const page = await session.browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.errors = errors;
@@ -128,6 +130,12 @@ export function readPpm(file) {
   if (!header) throw new Error(`${file} is not a binary PPM`);
   const [, width, height] = header.map(Number);
   return {width, height, rgb: bytes.subarray(header[0].length)};
+}
+
+export function writePpm(file, {width, height, rgba}) {
+  const rgb = Buffer.alloc(width * height * 3);
+  for (let i = 0, j = 0; j < rgb.length; i += 4, j += 3) rgb.set(rgba.subarray(i, i + 3), j);
+  writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`, 'latin1'), rgb]));
 }
 
 export function runTool(tool, args) {
