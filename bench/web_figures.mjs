@@ -1,0 +1,92 @@
+// Steps per second of the web build in headless Chromium against the native
+// vitrascope-render, on the same picture (the made-up desktop) with the same
+// settings, as ratios measured in one run. Both sides time whole frames
+// (steps, then the present into the screen's bytes) after the first: the
+// native side as the difference of a run of F frames and a run of 1 (which
+// takes out reading and writing the files), the web side by the page's
+// clock around frames 2 ... F of the module's own calls.
+//
+//   node bench/web_figures.mjs   (bench/web_figures.sh sets it up)
+//
+// VITRASCOPE_BUILD and VITRASCOPE_WEB_DIR as for web/tests; VITRASCOPE_WEB_BENCH_SIZE
+// (1920x1080) and VITRASCOPE_WEB_BENCH_REPETITIONS (3).
+
+import {execFileSync} from 'node:child_process';
+import {join} from 'node:path';
+
+import {openPage, openSession, renderTool, runTool, sampleTool} from '../web/tests/harness.js';
+
+const [width, height] = (process.env.VITRASCOPE_WEB_BENCH_SIZE || '1920x1080').split('x').map(Number);
+const repetitions = Number(process.env.VITRASCOPE_WEB_BENCH_REPETITIONS || 3);
+
+// The saver's default frame, and frames long enough for the steps alone to count.
+const melts = [
+  {name: 'the defaults: effect 0, 5000 steps a frame', effect: 0, cycles: 5000, full: false, frames: 400},
+  {name: 'effect 0, 1000000 steps a frame', effect: 0, cycles: 1000000, full: false, frames: 30},
+  {name: 'effect 7, full, 1000000 steps a frame', effect: 7, cycles: 1000000, full: true, frames: 30},
+];
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function nativeSeconds(session, melt, frames) {
+  const args = ['--effect', String(melt.effect), '--cycles', String(melt.cycles), ...(melt.full ? ['--full'] : []),
+    '--frames', String(frames), join(session.fixtures, 'desktop.ppm'), join(session.fixtures, 'out.ppm')];
+  const start = process.hrtime.bigint();
+  runTool(renderTool, args);
+  return Number(process.hrtime.bigint() - start) / 1e9;
+}
+
+// Seconds of frames 2 ... F in the page, through the module's calls.
+function webSeconds(page, melt) {
+  return page.evaluate(async ({effect, cycles, full, frames}) => {
+    const {default: create} = await import('/vitrascope.js');
+    const module = window.benchModule ??= await create();
+    const bitmap = await createImageBitmap(await (await fetch('/fixtures/desktop.png')).blob(),
+        {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(bitmap, 0, 0);
+    const pixels = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const bytes = module._vs_screen(bitmap.width, bitmap.height);
+    module.HEAPU8.set(pixels, bytes);
+    module._vs_begin(effect, cycles, full ? 1 : 0);
+    const frame = () => {
+      for (let left = cycles; left > 0; left -= 65536) module._vs_steps(Math.min(left, 65536));
+      module._vs_present();
+    };
+    frame();
+    const start = performance.now();
+    for (let i = 1; i < frames; i++) frame();
+    return (performance.now() - start) / 1000;
+  }, melt);
+}
+
+const session = await openSession();
+try {
+  runTool(sampleTool, ['--size', `${width}x${height}`, join(session.fixtures, 'desktop.png')]);
+  runTool(sampleTool, ['--size', `${width}x${height}`, join(session.fixtures, 'desktop.ppm')]);
+  const page = await openPage(session);
+  const chromium = execFileSync(session.browser.process().spawnfile, ['--version']).toString().trim();
+  console.log(`web figures: ${width}x${height}, the made-up desktop; ${chromium}; medians of ${repetitions}`);
+  console.log('| melt | native steps/s | web steps/s | web / native |');
+  console.log('|---|---|---|---|');
+  const ratios = [];
+  for (const melt of melts) {
+    await webSeconds(page, {...melt, frames: Math.max(2, melt.frames / 4)});  // the compiler's warm-up
+    const native = [];
+    const web = [];
+    for (let i = 0; i < repetitions; i++) {
+      native.push(nativeSeconds(session, melt, melt.frames) - nativeSeconds(session, melt, 1));
+      web.push(await webSeconds(page, melt));
+    }
+    const steps = (melt.frames - 1) * melt.cycles;
+    const nativeRate = steps / median(native);
+    const webRate = steps / median(web);
+    ratios.push(webRate / nativeRate);
+    const millions = (rate) => `${(rate / 1e6).toFixed(1)} M`;
+    console.log(`| ${melt.name} | ${millions(nativeRate)} | ${millions(webRate)} | ${(webRate / nativeRate).toFixed(2)} |`);
+  }
+  console.log(`lowest ratio: ${Math.min(...ratios).toFixed(2)} (goal: at least 0.70)`);
+} finally {
+  await session.close();
+}
