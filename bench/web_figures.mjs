@@ -9,7 +9,8 @@
 //   node bench/web_figures.mjs   (bench/web_figures.sh sets it up)
 //
 // VITRASCOPE_BUILD and VITRASCOPE_WEB_DIR as for web/tests; VITRASCOPE_WEB_BENCH_SIZE
-// (1920x1080) and VITRASCOPE_WEB_BENCH_REPETITIONS (3).
+// (1920x1080), VITRASCOPE_WEB_BENCH_REPETITIONS (3) and VITRASCOPE_WEB_BENCH_MELTS
+// (instead of the table below: "EFFECT:CYCLES:FULL:FRAMES ...").
 
 import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
@@ -20,11 +21,17 @@ const [width, height] = (process.env.VITRASCOPE_WEB_BENCH_SIZE || '1920x1080').s
 const repetitions = Number(process.env.VITRASCOPE_WEB_BENCH_REPETITIONS || 3);
 
 // The saver's default frame, and frames long enough for the steps alone to count.
-const melts = [
+const defaultMelts = [
   {name: 'the defaults: effect 0, 5000 steps a frame', effect: 0, cycles: 5000, full: false, frames: 400},
   {name: 'effect 0, 1000000 steps a frame', effect: 0, cycles: 1000000, full: false, frames: 30},
   {name: 'effect 7, full, 1000000 steps a frame', effect: 7, cycles: 1000000, full: true, frames: 30},
 ];
+const melts = process.env.VITRASCOPE_WEB_BENCH_MELTS
+  ? process.env.VITRASCOPE_WEB_BENCH_MELTS.trim().split(/\s+/).map((text) => {
+    const [effect, cycles, full, frames] = text.split(':').map(Number);
+    return {name: `effect ${effect}${full ? ', full' : ''}, ${cycles} steps a frame`, effect, cycles, full: full === 1, frames};
+  })
+  : defaultMelts;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

@@ -22,7 +22,10 @@ command -v emcmake >/dev/null || { echo "web.sh: emcmake is missing (scripts/set
 # Debian's emscripten links at -O1 and above with acorn from there.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 
-emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+mkdir -p build
+log=build/web-configure.log
+emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release >"$log" 2>&1 ||
+  { cat "$log" >&2; exit 1; }
 cmake --build build/web-cmake -j "${VITRASCOPE_JOBS:-6}"
 
 out=build/web
