@@ -25,25 +25,63 @@ export class Picture {
   }
 }
 
+// The samples of `source` through WebGL: a texture's bytes come back as
+// they went in, alpha and all, where a 2D canvas would premultiply them
+// (and lose the colour of every pixel that is not opaque). Null where
+// WebGL cannot take the picture.
+function webglSamples(source, width, height) {
+  const canvas = new OffscreenCanvas(1, 1);
+  const gl = canvas.getContext('webgl2');
+  if (!gl) return null;
+  try {
+    const limit = gl.getParameter(gl.MAX_TEXTURE_SIZE);
+    if (width > limit || height > limit) return null;
+    gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+    gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA8, gl.RGBA, gl.UNSIGNED_BYTE, source);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, gl.createFramebuffer());
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D,
+        gl.getParameter(gl.TEXTURE_BINDING_2D), 0);
+    if (gl.checkFramebufferStatus(gl.FRAMEBUFFER) !== gl.FRAMEBUFFER_COMPLETE) return null;
+    // Row 0 of the framebuffer is the texture's first row: the top one.
+    const pixels = new Uint8ClampedArray(width * height * 4);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+    return gl.getError() === gl.NO_ERROR ? pixels : null;
+  } catch {
+    return null;
+  } finally {
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+  }
+}
+
+// The same through a 2D canvas: exact for opaque pixels.
+function canvasSamples(source, width, height) {
+  try {
+    const canvas = new OffscreenCanvas(width, height);
+    const context = canvas.getContext('2d', {willReadFrequently: true});
+    context.drawImage(source, 0, 0);
+    return context.getImageData(0, 0, width, height).data;
+  } catch {
+    return null;
+  }
+}
+
 // The picture `source` shows (an ImageBitmap, or a video showing a frame),
-// width x height; `refusal(width, height)` says why a size cannot be melted.
+// width x height, made opaque: the melt takes the colours only, as
+// vitrascope-render does. `refusal(width, height)` says why a size cannot
+// be melted.
 export function readPicture(source, width, height, refusal) {
   const reason = refusal(width, height);
   if (reason !== null) {
     throw new PictureError(`This picture (${width} × ${height}) cannot be melted: ${reason}.`);
   }
-  let data = null;
-  try {
-    const canvas = new OffscreenCanvas(width, height);
-    const context = canvas.getContext('2d', {willReadFrequently: true});
-    context.drawImage(source, 0, 0);
-    data = context.getImageData(0, 0, width, height).data;
-  } catch {
-    data = null;
-  }
+  const data = webglSamples(source, width, height) ?? canvasSamples(source, width, height);
   if (data === null || data.length !== width * height * 4) {
     throw new PictureError(`This picture (${width} × ${height}) is too large for this browser.`);
   }
+  for (let i = 3; i < data.length; i += 4) data[i] = 255;
   return new Picture(width, height, data);
 }
 

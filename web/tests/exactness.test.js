@@ -10,7 +10,7 @@ import {after, before, describe, it} from 'node:test';
 
 import {canvasPicture, firstDifference, openPage, openSession, readPpm, renderTool, runTool,
   sampleTool, waitForTitle} from './harness.js';
-import {colourChunks, withChunks} from './png.js';
+import {colourChunks, encodePng, withChunks} from './png.js';
 
 let session;
 
@@ -36,6 +36,13 @@ before(async () => {
   runTool(sampleTool, ['--size', '128x72', join(session.fixtures, 'even.png')]);
   const plain = readFileSync(join(session.fixtures, 'even.png'));
   writeFileSync(join(session.fixtures, 'coloured.png'), withChunks(plain, colourChunks()));
+  // Transparency of every degree, 0 among them: the melt takes the colours
+  // as stored, whatever the alpha.
+  writeFileSync(join(session.fixtures, 'alpha.png'),
+      encodePng(45, 31, 4, 8, (x, y) => [x * 5, y * 8, (x * y) & 255, (x * 37 + y * 11) & 255]));
+  writeFileSync(join(session.fixtures, 'grey.png'), encodePng(33, 20, 2, 8, (x, y) => [x * 7, (x + y) * 9]));
+  writeFileSync(join(session.fixtures, 'deep.png'),
+      encodePng(30, 20, 3, 16, (x, y) => [x * 2100 + 77, y * 3200 + 255, 65535 - x * y * 90]));
 });
 after(() => session?.close());
 
@@ -54,6 +61,10 @@ describe('the melt of a picture equals vitrascope-render\'s', () => {
     {picture: 'even.png', effect: 3, cycles: 150000, full: false, frames: 3},
     {picture: 'even.png', effect: 7, cycles: 0, full: true, frames: 5},
     {picture: 'coloured.png', effect: 0, cycles: 500, full: true, frames: 20},
+    {picture: 'alpha.png', effect: 0, cycles: 0, full: false, frames: 1},
+    {picture: 'alpha.png', effect: 4, cycles: 200, full: false, frames: 20},
+    {picture: 'grey.png', effect: 1, cycles: 100, full: true, frames: 10},
+    {picture: 'deep.png', effect: 0, cycles: 0, full: false, frames: 1},
   ];
   for (const melt of cases) {
     const {picture, effect, cycles, full, frames} = melt;

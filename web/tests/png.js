@@ -44,17 +44,34 @@ export function colourChunks() {
   return [chunk('gAMA', gamma), chunk('cHRM', primaries)];
 }
 
-// A width x height 8-bit RGB picture, each pixel from colour(x, y) = [r, g, b].
-export function encodeRgb(width, height, colour) {
+// PNG colour types by their samples per pixel: grey, grey and alpha, RGB, RGBA.
+const colourTypes = {1: 0, 2: 4, 3: 2, 4: 6};
+
+// A width x height picture of `channels` samples a pixel, `depth` (8 or 16)
+// bits each; sample(x, y) gives a pixel's samples.
+export function encodePng(width, height, channels, depth, sample) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const raw = Buffer.alloc((3 * width + 1) * height);
-  for (let y = 0, at = 0; y < height; y++) {
-    raw[at++] = 0;
-    for (let x = 0; x < width; x++, at += 3) raw.set(colour(x, y), at);
+  header.set([depth, colourTypes[channels], 0, 0, 0], 8);
+  const bytes = depth / 8;
+  const row = channels * bytes * width + 1;
+  const raw = Buffer.alloc(row * height);
+  for (let y = 0; y < height; y++) {
+    let at = y * row + 1;
+    for (let x = 0; x < width; x++) {
+      for (const value of sample(x, y)) {
+        if (bytes === 2) raw.writeUInt16BE(value, at);
+        else raw[at] = value;
+        at += bytes;
+      }
+    }
   }
   return Buffer.concat([signature, chunk('IHDR', header), chunk('IDAT', deflateSync(raw)),
     chunk('IEND', Buffer.alloc(0))]);
+}
+
+// A width x height 8-bit RGB picture, each pixel from colour(x, y) = [r, g, b].
+export function encodeRgb(width, height, colour) {
+  return encodePng(width, height, 3, 8, colour);
 }
