@@ -9,7 +9,7 @@
 //   node bench/web_figures.mjs   (bench/web_figures.sh sets it up)
 //
 // VITRASCOPE_BUILD and VITRASCOPE_WEB_DIR as for web/tests; VITRASCOPE_WEB_BENCH_SIZE
-// (1920x1080), VITRASCOPE_WEB_BENCH_REPETITIONS (3) and VITRASCOPE_WEB_BENCH_MELTS
+// (1920x1080), VITRASCOPE_WEB_BENCH_REPETITIONS (5) and VITRASCOPE_WEB_BENCH_MELTS
 // (instead of the table below: "EFFECT:CYCLES:FULL:FRAMES ...").
 
 import {execFileSync} from 'node:child_process';
@@ -18,7 +18,7 @@ import {join} from 'node:path';
 import {openPage, openSession, renderTool, runTool, sampleTool} from '../web/tests/harness.js';
 
 const [width, height] = (process.env.VITRASCOPE_WEB_BENCH_SIZE || '1920x1080').split('x').map(Number);
-const repetitions = Number(process.env.VITRASCOPE_WEB_BENCH_REPETITIONS || 3);
+const repetitions = Number(process.env.VITRASCOPE_WEB_BENCH_REPETITIONS || 5);
 
 // The saver's default frame, and frames long enough for the steps alone to count.
 const defaultMelts = [
