@@ -8,28 +8,34 @@
 //
 //   node bench/web_figures.mjs   (bench/web_figures.sh sets it up)
 //
-// VITRASCOPE_BUILD and VITRASCOPE_WEB_DIR as for web/tests; VITRASCOPE_WEB_BENCH_SIZE
-// (1920x1080), VITRASCOPE_WEB_BENCH_REPETITIONS (5) and VITRASCOPE_WEB_BENCH_MELTS
-// (instead of the table below: "EFFECT:CYCLES:FULL:FRAMES ...").
+// The full-HD picture's 6 MB do not stay in the caches, and the steps' reads
+// then wait for memory: the native steps prefetch their rows, which
+// WebAssembly cannot, so the ratio there follows how busy the machine's
+// memory is. The small picture's row shows the steps' own speed.
+//
+// VITRASCOPE_BUILD and VITRASCOPE_WEB_DIR as for web/tests; VITRASCOPE_WEB_BENCH_REPETITIONS
+// (5) and VITRASCOPE_WEB_BENCH_MELTS (instead of the table below:
+// "WxH:EFFECT:CYCLES:FULL:FRAMES ...").
 
 import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
 
 import {openPage, openSession, renderTool, runTool, sampleTool} from '../web/tests/harness.js';
 
-const [width, height] = (process.env.VITRASCOPE_WEB_BENCH_SIZE || '1920x1080').split('x').map(Number);
 const repetitions = Number(process.env.VITRASCOPE_WEB_BENCH_REPETITIONS || 5);
 
 // The saver's default frame, and frames long enough for the steps alone to count.
 const defaultMelts = [
-  {name: 'the defaults: effect 0, 5000 steps a frame', effect: 0, cycles: 5000, full: false, frames: 400},
-  {name: 'effect 0, 1000000 steps a frame', effect: 0, cycles: 1000000, full: false, frames: 30},
-  {name: 'effect 7, full, 1000000 steps a frame', effect: 7, cycles: 1000000, full: true, frames: 30},
+  {size: '1920x1080', effect: 0, cycles: 5000, full: false, frames: 400},
+  {size: '1920x1080', effect: 0, cycles: 1000000, full: false, frames: 30},
+  {size: '1920x1080', effect: 7, cycles: 1000000, full: true, frames: 30},
+  {size: '320x200', effect: 0, cycles: 1000000, full: false, frames: 30},
 ];
 const melts = process.env.VITRASCOPE_WEB_BENCH_MELTS
   ? process.env.VITRASCOPE_WEB_BENCH_MELTS.trim().split(/\s+/).map((text) => {
-    const [effect, cycles, full, frames] = text.split(':').map(Number);
-    return {name: `effect ${effect}${full ? ', full' : ''}, ${cycles} steps a frame`, effect, cycles, full: full === 1, frames};
+    const [size, ...numbers] = text.split(':');
+    const [effect, cycles, full, frames] = numbers.map(Number);
+    return {size, effect, cycles, full: full === 1, frames};
   })
   : defaultMelts;
 
@@ -37,7 +43,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 function nativeSeconds(session, melt, frames) {
   const args = ['--effect', String(melt.effect), '--cycles', String(melt.cycles), ...(melt.full ? ['--full'] : []),
-    '--frames', String(frames), join(session.fixtures, 'desktop.ppm'), join(session.fixtures, 'out.ppm')];
+    '--frames', String(frames), join(session.fixtures, `${melt.size}.ppm`), join(session.fixtures, 'out.ppm')];
   const start = process.hrtime.bigint();
   runTool(renderTool, args);
   return Number(process.hrtime.bigint() - start) / 1e9;
@@ -45,10 +51,10 @@ function nativeSeconds(session, melt, frames) {
 
 // Seconds of frames 2 ... F in the page, through the module's calls.
 function webSeconds(page, melt) {
-  return page.evaluate(async ({effect, cycles, full, frames}) => {
+  return page.evaluate(async ({size, effect, cycles, full, frames}) => {
     const {default: create} = await import('/vitrascope.js');
     const module = window.benchModule ??= await create();
-    const bitmap = await createImageBitmap(await (await fetch('/fixtures/desktop.png')).blob(),
+    const bitmap = await createImageBitmap(await (await fetch(`/fixtures/${size}.png`)).blob(),
         {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
     const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
     const context = canvas.getContext('2d');
@@ -70,13 +76,14 @@ function webSeconds(page, melt) {
 
 const session = await openSession();
 try {
-  runTool(sampleTool, ['--size', `${width}x${height}`, join(session.fixtures, 'desktop.png')]);
-  runTool(sampleTool, ['--size', `${width}x${height}`, join(session.fixtures, 'desktop.ppm')]);
+  for (const size of new Set(melts.map((melt) => melt.size))) {
+    for (const type of ['png', 'ppm']) runTool(sampleTool, ['--size', size, join(session.fixtures, `${size}.${type}`)]);
+  }
   const page = await openPage(session);
   const chromium = execFileSync(session.browser.process().spawnfile, ['--version']).toString().trim();
-  console.log(`web figures: ${width}x${height}, the made-up desktop; ${chromium}; medians of ${repetitions}`);
-  console.log('| melt | native steps/s | web steps/s | web / native |');
-  console.log('|---|---|---|---|');
+  console.log(`web figures: the made-up desktop; ${chromium}; medians of ${repetitions}`);
+  console.log('| picture | melt | native steps/s | web steps/s | web / native |');
+  console.log('|---|---|---|---|---|');
   const ratios = [];
   for (const melt of melts) {
     await webSeconds(page, {...melt, frames: Math.max(2, melt.frames / 4)});  // the compiler's warm-up
@@ -91,7 +98,8 @@ try {
     const webRate = steps / median(web);
     ratios.push(webRate / nativeRate);
     const millions = (rate) => `${(rate / 1e6).toFixed(1)} M`;
-    console.log(`| ${melt.name} | ${millions(nativeRate)} | ${millions(webRate)} | ${(webRate / nativeRate).toFixed(2)} |`);
+    const name = `effect ${melt.effect}${melt.full ? ', full' : ''}, ${melt.cycles} steps a frame`;
+    console.log(`| ${melt.size} | ${name} | ${millions(nativeRate)} | ${millions(webRate)} | ${(webRate / nativeRate).toFixed(2)} |`);
   }
   console.log(`lowest ratio: ${Math.min(...ratios).toFixed(2)} (goal: at least 0.70)`);
 } finally {
