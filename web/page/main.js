@@ -109,9 +109,11 @@ async function start(event) {
   }
   if (!melt()) return;
   // The saver takes the pointer's position when its window opens. In the
-  // page that is the click's; once full screen, positions may be counted
-  // from elsewhere (a window's corner), so the first move there is taken.
-  pointer = fullScreen ? null : {x: event.screenX, y: event.screenY};
+  // page that is the click's (a key has none); once full screen, positions
+  // may be counted from elsewhere (a window's corner), so the first move
+  // there is taken as it is.
+  const clicked = event.detail > 0;
+  pointer = fullScreen || !clicked ? null : {x: event.screenX, y: event.screenY};
 }
 
 function onMouseMove(event) {

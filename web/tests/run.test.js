@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, it} from 'node:test';
 
-import {openPage, openSession} from './harness.js';
+import {message, openPage, openSession} from './harness.js';
 
 let session;
 before(async () => {
@@ -65,6 +65,36 @@ describe('a full-screen run', () => {
         } else {
           assert.deepEqual([now.run, now.fullScreen], ['running', 'stage'], `move (${dx}, ${dy})`);
         }
+      }
+      await page.close();
+    });
+  }
+
+  // Where full screen is refused, the melt runs in the page, and the click on
+  // Start is the first position.
+  const inPage = [
+    {moves: [[21, 0, true]]},
+    {moves: [[20, 0, false], [0, -20, false], [21, 0, true]]},
+  ];
+  for (const {moves} of inPage) {
+    it(`in the page when full screen is refused: from the click, ${moves.map(([dx, dy, ends]) => `(${dx}, ${dy})${ends ? ' ends' : ''}`).join(', ')}`, async () => {
+      const page = await openPage(session, '?cycles=200&threshold=20', () => {
+        Element.prototype.requestFullscreen = () => Promise.reject(new DOMException('no', 'NotAllowedError'));
+      });
+      const start = await page.$eval('#start', (button) => {
+        const box = button.getBoundingClientRect();
+        return {x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2)};
+      });
+      await page.mouse.click(start.x, start.y);
+      await page.waitForFunction(() => /^Frame ([3-9]|\d\d)/.test(document.getElementById('status').textContent));
+      assert.equal(await message(page), 'Full screen was refused (NotAllowedError); the melt runs in the page.');
+      let {x, y} = start;
+      for (const [dx, dy, ends] of moves) {
+        x += dx;
+        y += dy;
+        await page.mouse.move(x, y);
+        await settle(page);
+        assert.equal((await state(page)).run, ends ? 'stopped' : 'running', `move (${dx}, ${dy})`);
       }
       await page.close();
     });
