@@ -19,5 +19,15 @@ cmake --build "$build" -j "${VITRASCOPE_JOBS:-6}" --target vitrascope-render vit
 
 cd "$here"
 npm ci --no-audit --no-fund --loglevel=error
-VITRASCOPE_BUILD="$build" VITRASCOPE_WEB_DIR="$root/build/web" \
-  node --test --test-concurrency=1 --test-reporter=spec ./*.test.js
+export VITRASCOPE_BUILD="$build" VITRASCOPE_WEB_DIR="$root/build/web"
+# One file at a time (each starts a browser of its own), with the node of
+# Debian 12 too.
+failed=()
+for file in ./*.test.js; do
+  node --test "$file" || failed+=("$file")
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "web tests: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "web tests: all passed"
