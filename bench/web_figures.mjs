@@ -4,7 +4,8 @@
 // (steps, then the present into the screen's bytes) after the first: the
 // native side as the difference of a run of F frames and a run of 1 (which
 // takes out reading and writing the files), the web side by the page's
-// clock around frames 2 ... F of the module's own calls.
+// clock around frames 2 ... F of the module's own calls. The ratio is the
+// median of those of runs taken in pairs, one of each, back to back.
 //
 //   node bench/web_figures.mjs   (bench/web_figures.sh sets it up)
 //
@@ -89,17 +90,20 @@ try {
     await webSeconds(page, {...melt, frames: Math.max(2, melt.frames / 4)});  // the compiler's warm-up
     const native = [];
     const web = [];
-    for (let i = 0; i < repetitions; i++) {
-      native.push(nativeSeconds(session, melt, melt.frames) - nativeSeconds(session, melt, 1));
-      web.push(await webSeconds(page, melt));
-    }
+    const pairs = [];
     const steps = (melt.frames - 1) * melt.cycles;
-    const nativeRate = steps / median(native);
-    const webRate = steps / median(web);
-    ratios.push(webRate / nativeRate);
-    const millions = (rate) => `${(rate / 1e6).toFixed(1)} M`;
+    for (let i = 0; i < repetitions; i++) {
+      native.push(steps / (nativeSeconds(session, melt, melt.frames) - nativeSeconds(session, melt, 1)));
+      web.push(steps / await webSeconds(page, melt));
+      pairs.push(web.at(-1) / native.at(-1));
+    }
+    // Each ratio from a native and a web run back to back, which share
+    // whatever load the machine has then.
+    const ratio = median(pairs);
+    ratios.push(ratio);
+    const millions = (rate) => `${(median(rate) / 1e6).toFixed(1)} M`;
     const name = `effect ${melt.effect}${melt.full ? ', full' : ''}, ${melt.cycles} steps a frame`;
-    console.log(`| ${melt.size} | ${name} | ${millions(nativeRate)} | ${millions(webRate)} | ${(webRate / nativeRate).toFixed(2)} |`);
+    console.log(`| ${melt.size} | ${name} | ${millions(native)} | ${millions(web)} | ${ratio.toFixed(2)} |`);
   }
   console.log(`lowest ratio: ${Math.min(...ratios).toFixed(2)} (goal: at least 0.70)`);
 } finally {
