@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing need (Debian packages), only what is
 # missing. Run as root, or with sudo available.
-#   scripts/setup.sh            the Linux build, its tests and a display server
+#   scripts/setup.sh            the Linux build, its tests and a display server,
+#                               and the browser build (emscripten) with its browser
 #   scripts/setup.sh --windows  also the 32-bit Windows cross build and Wine
 set -euo pipefail
 
@@ -14,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev valgrind
   xscreensaver xscreensaver-data lintian dpkg-dev file libxml2-utils desktop-file-utils
   zip unzip
+  emscripten chromium nodejs
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1
@@ -25,6 +27,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
 done
+# Debian's nodejs comes without npm; other builds of it bring their own.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite (unit tests on the offscreen
-# backend, end-to-end tests on Xvfb, the Windows build under Wine, a short
-# fuzzing run, the sanitized build). Ends with one line for each suite, or
-# test, that did not run and why, so that a green log says what it covered.
+# backend, end-to-end tests on Xvfb, the page in headless Chromium, the
+# Windows build under Wine, a short fuzzing run, the sanitized build). Ends
+# with one line for each suite, or test, that did not run and why, so that a
+# green log says what it covered.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-suites=(linux windows fuzz sanitized)
+suites=(linux web windows fuzz sanitized)
 declare -A ran=() why=()
 skipped=()
 # The tests that skipped themselves (GTEST_SKIP, or a script's "NAME: skipped:
@@ -58,6 +59,19 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 ran[linux]=1
 note_skipped_tests build linux
+
+# The page, built as WebAssembly, in headless Chromium against the render
+# tool built above.
+web_missing=()
+for tool in emcmake chromium node npm; do
+  command -v "$tool" >/dev/null || web_missing+=("$tool")
+done
+if [ ${#web_missing[@]} -eq 0 ]; then
+  web/tests/run.sh build
+  ran[web]=1
+else
+  why[web]="missing ${web_missing[*]} (scripts/setup.sh installs them)"
+fi
 
 # The 32-bit Windows build, under Wine (built above).
 if [ "$windows" = ON ]; then

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Makes the README's pictures from the project's own tools: the made-up
 # desktop of vitrascope-sample, melted by vitrascope-render exactly as the
-# full-screen saver would melt a desktop of that size.
+# full-screen saver would melt a desktop of that size; and the page that
+# melts in a browser, as headless Chromium shows it (web-page.png).
 #
 #   docs/images/make.sh [BUILD_DIR]     (build/ by default; builds the two tools)
 #
-# The pictures are 256 x 144, to stay small. The saver's default of 5000
+# The melted pictures are 256 x 144, to stay small. The saver's default of 5000
 # steps a frame is meant for a screen of 1920 x 1080; here the steps are
 # scaled to the area (5000 * 256 * 144 / (1920 * 1080) = 89), so that frame
 # N looks as frame N of the saver on such a screen.
@@ -35,3 +36,12 @@ for effect in 1 2 3 4 5 6 7; do
     "$here/effect-$effect.png"
 done
 ls -l "$here"/*.png
+
+# The page that melts in a browser (scripts/web.sh), as headless Chromium
+# shows it after 120 frames of the made-up desktop.
+"$root/scripts/web.sh" >/dev/null
+[ -d "$root/web/tests/node_modules/puppeteer-core" ] ||
+  (cd "$root/web/tests" && npm ci --no-audit --no-fund --loglevel=error)
+VITRASCOPE_BUILD="$build" VITRASCOPE_WEB_DIR="$root/build/web" \
+  node "$root/web/tests/screenshot.mjs" "$here/web-page.png"
+ls -l "$here/web-page.png"

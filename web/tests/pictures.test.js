@@ -1,0 +1,129 @@
+// Where the picture comes from: a file chosen or dropped, a same-origin
+// address, the screen through the browser's capture (Chromium's fake capture
+// stands in for the prompt and the screen), and the clear messages when one
+// cannot be had; a refused picture leaves the one shown as it was.
+
+import assert from 'node:assert/strict';
+import {readFileSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+import {after, before, describe, it} from 'node:test';
+
+import {canvasPicture, firstDifference, message, openPage, openSession, readPpm, renderTool, runTool,
+  sampleTool, waitForTitle, writePpm} from './harness.js';
+import {encodeRgb} from './png.js';
+
+let session;
+let sample;  // 61 x 33, as a PPM reference of its own pixels
+
+before(async () => {
+  session = await openSession(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream',
+    '--auto-select-desktop-capture-source=Entire screen']);
+  const at = (name) => join(session.fixtures, name);
+  runTool(sampleTool, ['--size', '61x33', at('small.png')]);
+  runTool(sampleTool, ['--size', '61x33', at('small.ppm')]);
+  sample = readPpm(at('small.ppm'));
+  writeFileSync(at('text.png'), 'not a picture\n');
+  writeFileSync(at('truncated.png'), readFileSync(at('small.png')).subarray(0, 120));
+  writeFileSync(at('wide.png'), encodeRgb(16385, 1, (x) => [x & 255, 0, 0]));
+});
+after(() => session?.close());
+
+const shown = (page) => page.evaluate(() => document.getElementById('melt').width + 'x' +
+    document.getElementById('melt').height);
+
+// The made-up desktop's size on this page (the screen's).
+const desktopSize = (page) => page.evaluate(() => `${screen.width * devicePixelRatio}x${screen.height * devicePixelRatio}`);
+
+describe('a picture', () => {
+  const refusals = [
+    {picture: '/fixtures/text.png', says: /^This picture cannot be read: it is not a picture this browser decodes\.$/},
+    {picture: '/fixtures/truncated.png', says: /^This picture cannot be read/},
+    {picture: '/fixtures/missing.png', says: /^The picture .*missing\.png cannot be fetched \(HTTP 404\)\.$/},
+    {picture: '/fixtures/wide.png', says: /^This picture \(16385 × 1\) cannot be melted: picture too large \(limit: 16384 pixels a side, 67108864 pixels in all\)\.$/},
+    {picture: 'http://example.invalid/desktop.png', says: /^The picture http:\/\/example\.invalid\/desktop\.png is not of this page's site/},
+  ];
+  for (const {picture, says} of refusals) {
+    it(`refused with a message, the made-up desktop left whole: ${picture}`, async () => {
+      const page = await openPage(session, `?picture=${encodeURIComponent(picture)}&frames=3`);
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      assert.match(await message(page), says);
+      assert.equal(await shown(page), await desktopSize(page));
+      assert.notEqual(await page.title(), 'done');  // nothing melts what was not asked for
+      await page.close();
+    });
+  }
+
+  it('chosen as a file is shown as it is, and a bad one then leaves it shown', async () => {
+    const page = await openPage(session);
+    const input = await page.$('#file');
+    await input.uploadFile(join(session.fixtures, 'small.png'));
+    await page.waitForFunction(() => document.getElementById('melt').width === 61);
+    assert.equal(firstDifference(await canvasPicture(page), sample), null);
+    assert.equal(await message(page), '');
+    await input.uploadFile(join(session.fixtures, 'text.png'));
+    await page.waitForFunction(() => !document.getElementById('message').hidden);
+    assert.match(await message(page), /cannot be read/);
+    assert.equal(firstDifference(await canvasPicture(page), sample), null);
+    await page.close();
+  });
+
+  it('dropped on the page is shown as it is', async () => {
+    const page = await openPage(session);
+    await page.evaluate(async () => {
+      const blob = await (await fetch('/fixtures/small.png')).blob();
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([blob], 'small.png', {type: 'image/png'}));
+      document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    });
+    await page.waitForFunction(() => document.getElementById('melt').width === 61);
+    assert.equal(firstDifference(await canvasPicture(page), sample), null);
+    await page.close();
+  });
+});
+
+describe('the screen', () => {
+  it('captured through the prompt is shown, and Start melts it as vitrascope-render does', async () => {
+    const page = await openPage(session, '?effect=6&cycles=3000&full=1&frames=6');
+    await waitForTitle(page, 'done');
+    const before = await shown(page);
+    await page.click('#capture');
+    await page.waitForFunction((size) => document.getElementById('melt').width + 'x' +
+        document.getElementById('melt').height !== size, {}, before);
+    assert.equal(await message(page), '');
+    const captured = await canvasPicture(page);
+    const colours = new Set();
+    for (let i = 0; i < captured.rgba.length; i += 4) colours.add(captured.rgba.readUInt32BE(i));
+    assert.ok(colours.size > 1, 'the captured screen has one colour only');
+    const input = join(session.fixtures, 'captured.ppm');
+    writePpm(input, captured);
+    await page.evaluate(() => { document.title = 'capturing'; });
+    await page.click('#start');
+    await waitForTitle(page, 'done');
+    const output = join(session.fixtures, 'captured-melted.ppm');
+    runTool(renderTool, ['--effect', '6', '--cycles', '3000', '--full', '--frames', '6', input, output]);
+    assert.equal(firstDifference(await canvasPicture(page), readPpm(output)), null);
+    await page.close();
+  });
+
+  const refusals = [
+    {why: 'no screen capture in this browser',
+      before: () => { delete MediaDevices.prototype.getDisplayMedia; },
+      says: /^This browser offers no screen capture here/},
+    {why: 'the prompt answered no',
+      before: () => {
+        MediaDevices.prototype.getDisplayMedia = () => Promise.reject(new DOMException('denied', 'NotAllowedError'));
+      },
+      says: /^The screen capture was refused \(NotAllowedError\)\.$/},
+  ];
+  for (const {why, before, says} of refusals) {
+    it(`refused with a message, the picture left shown: ${why}`, async () => {
+      const page = await openPage(session, '?picture=/fixtures/small.png', before);
+      await page.waitForFunction(() => document.getElementById('melt').width === 61);
+      await page.click('#capture');
+      await page.waitForFunction(() => !document.getElementById('message').hidden);
+      assert.match(await message(page), says);
+      assert.equal(firstDifference(await canvasPicture(page), sample), null);
+      await page.close();
+    });
+  }
+});
