@@ -10,6 +10,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build}"
 cd "$root"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 
 "$root/scripts/web.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
