@@ -1,0 +1,79 @@
+# The saver on Wayland end to end: the real binary on a headless sway of
+# each test's own (as nobody: sway refuses root), a known wallpaper, grim
+# for what the screen shows, a virtual pointer of our own for motion; on a
+# headless Weston for the fullscreen fallback; the screenshot portal on a
+# session bus of its own. Scripts in tests/e2e/wayland/; any that cannot
+# run here exits 77 with its reason (scripts/test.sh lists it).
+if(WIN32)
+  return()
+endif()
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
+pkg_check_modules(LIBSYSTEMD IMPORTED_TARGET libsystemd)
+find_program(WAYLAND_SCANNER wayland-scanner)
+set(wlr_protocols_dir /usr/share/cargo/registry/wayland-protocols-0.29.4/wlr-protocols/unstable
+    CACHE PATH "The wlr protocols' XML (librust-wayland-protocols-dev)")
+set(virtual_pointer_xml ${wlr_protocols_dir}/wlr-virtual-pointer-unstable-v1.xml)
+set(wayland_e2e_dir ${CMAKE_CURRENT_LIST_DIR}/e2e/wayland)
+
+if(NOT WAYLAND_CLIENT_FOUND OR NOT WAYLAND_SCANNER OR NOT EXISTS ${virtual_pointer_xml})
+  message(STATUS "Wayland tests: not built (libwayland-dev, wayland-scanner or ${virtual_pointer_xml} missing)")
+  add_test(NAME wayland.NotBuilt COMMAND sh -c
+    "echo 'not run: libwayland-dev, libwayland-bin or librust-wayland-protocols-dev is missing (scripts/setup.sh installs them)'; exit 77")
+  set_tests_properties(wayland.NotBuilt PROPERTIES SKIP_RETURN_CODE 77)
+  return()
+endif()
+
+# The client half of a protocol, generated at build time: header and glue
+# code in the build tree, added to TARGET's sources.
+function(wayland_test_protocol target xml)
+  get_filename_component(base ${xml} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
+  add_custom_command(
+    OUTPUT ${out}/${base}-client-protocol.h ${out}/${base}-protocol.c
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${out}/${base}-client-protocol.h
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${base}-protocol.c
+    DEPENDS ${xml} VERBATIM)
+  target_sources(${target} PRIVATE ${out}/${base}-client-protocol.h ${out}/${base}-protocol.c)
+  target_include_directories(${target} SYSTEM PRIVATE ${out})
+endfunction()
+
+add_executable(vitrascope-virtual-pointer ${wayland_e2e_dir}/VirtualPointer.cpp)
+wayland_test_protocol(vitrascope-virtual-pointer ${virtual_pointer_xml})
+target_link_libraries(vitrascope-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
+
+set(wayland_e2e_env
+  "VITRASCOPE_SAVER=$<TARGET_FILE:vitrascope>"
+  "VITRASCOPE_POINTER=$<TARGET_FILE:vitrascope-virtual-pointer>"
+  "VITRASCOPE_RENDER=$<TARGET_FILE:vitrascope-render>"
+  "VITRASCOPE_SAMPLE=$<TARGET_FILE:vitrascope-sample>")
+
+# The portal's client on its own: the desktop it hands over, as a PPM.
+if(LIBSYSTEMD_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPortalScreenshot.cpp)
+  find_package(PNG REQUIRED)
+  add_executable(vitrascope-portal-shot ${wayland_e2e_dir}/PortalShot.cpp
+                 ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPortalScreenshot.cpp)
+  target_include_directories(vitrascope-portal-shot PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vitrascope-portal-shot PRIVATE PkgConfig::LIBSYSTEMD PNG::PNG)
+  list(APPEND wayland_e2e_env "VITRASCOPE_PORTAL_SHOT=$<TARGET_FILE:vitrascope-portal-shot>")
+endif()
+
+# wayland_e2e_test(SCRIPT [CASE] [TIMEOUT seconds])
+function(wayland_e2e_test script)
+  cmake_parse_arguments(arg "" "TIMEOUT" "" ${ARGN})
+  set(name wayland.${script})
+  if(arg_UNPARSED_ARGUMENTS)
+    string(APPEND name .${arg_UNPARSED_ARGUMENTS})
+  endif()
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${wayland_e2e_dir}/${script}.sh ${arg_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${wayland_e2e_env}" SKIP_RETURN_CODE 77 TIMEOUT ${arg_TIMEOUT}
+    LABELS "e2e;wayland")
+endfunction()
+
+wayland_e2e_test(harness)
