@@ -60,20 +60,31 @@ if(LIBSYSTEMD_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPor
   list(APPEND wayland_e2e_env "VITRASCOPE_PORTAL_SHOT=$<TARGET_FILE:vitrascope-portal-shot>")
 endif()
 
-# wayland_e2e_test(SCRIPT [CASE] [TIMEOUT seconds])
-function(wayland_e2e_test script)
-  cmake_parse_arguments(arg "" "TIMEOUT" "" ${ARGN})
-  set(name wayland.${script})
-  if(arg_UNPARSED_ARGUMENTS)
-    string(APPEND name .${arg_UNPARSED_ARGUMENTS})
-  endif()
+# wayland_e2e_test(NAME SCRIPT [ARGS...] [TIMEOUT seconds] [LOCK resource])
+function(wayland_e2e_test name script)
+  cmake_parse_arguments(arg "" "TIMEOUT;LOCK" "" ${ARGN})
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 120)
   endif()
-  add_test(NAME ${name} COMMAND ${wayland_e2e_dir}/${script}.sh ${arg_UNPARSED_ARGUMENTS})
-  set_tests_properties(${name} PROPERTIES
+  add_test(NAME wayland.${name} COMMAND ${wayland_e2e_dir}/${script}.sh ${arg_UNPARSED_ARGUMENTS})
+  set_tests_properties(wayland.${name} PROPERTIES
     ENVIRONMENT "${wayland_e2e_env}" SKIP_RETURN_CODE 77 TIMEOUT ${arg_TIMEOUT}
     LABELS "e2e;wayland")
+  if(arg_LOCK)
+    set_tests_properties(wayland.${name} PROPERTIES RESOURCE_LOCK ${arg_LOCK})
+  endif()
 endfunction()
 
-wayland_e2e_test(harness)
+wayland_e2e_test(Harness harness)
+# EFFECT CYCLES FULL
+wayland_e2e_test(MeltPlusEffect0 melt 0 5000 0)
+wayland_e2e_test(MeltFullEffect3 melt 3 2000 1)
+wayland_e2e_test(MeltPlusEffect7 melt 7 20000 0)
+wayland_e2e_test(ThresholdMoves threshold moves)
+wayland_e2e_test(PointerReadded threshold readded)
+wayland_e2e_test(TwoOutputs outputs two)
+wayland_e2e_test(OutputOfScale2 outputs scale2)
+wayland_e2e_test(CompositorKilled compositor-killed)
+wayland_e2e_test(StartedBySwayidle swayidle)
+# xdg-desktop-portal-wlr writes its screenshot to one fixed file.
+wayland_e2e_test(PortalScreenshot portal LOCK vitrascope_portal_file)

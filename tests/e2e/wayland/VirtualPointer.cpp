@@ -7,8 +7,10 @@
 // Commands: "move DX DY" (relative motion and a frame), "to X Y W H" (the
 // absolute place X,Y in a W x H extent, and a frame), "remove" (destroy the
 // pointer: the seat loses its pointer capability), "add" (create it again),
-// "quit". Each prints "ok" once the compositor has seen it (a round trip),
-// or a line on stderr and exits 1.
+// "click BUTTON" (a press and a release of a linux input button code, 272
+// for the left one), "quit". Each prints "ok" once the compositor has seen
+// it (a round trip), or a line on stderr and exits 1. Kept alive, it first
+// prints "ready" once its pointer is on the seat.
 #include <wayland-client.h>
 
 #include <time.h>
@@ -68,6 +70,15 @@ bool Run(Client* client, const std::string& line) {
     if (client->pointer == nullptr) return Fail("no pointer to remove");
     zwlr_virtual_pointer_v1_destroy(client->pointer);
     client->pointer = nullptr;
+  } else if (verb == "click") {
+    uint32_t button = 0;
+    if (client->pointer == nullptr || !(in >> button)) return Fail("bad command: " + line);
+    zwlr_virtual_pointer_v1_button(client->pointer, NowMs(), button,
+                                   WL_POINTER_BUTTON_STATE_PRESSED);
+    zwlr_virtual_pointer_v1_frame(client->pointer);
+    zwlr_virtual_pointer_v1_button(client->pointer, NowMs(), button,
+                                   WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(client->pointer);
   } else if (verb == "move" || verb == "to") {
     if (client->pointer == nullptr) return Fail("no pointer to move");
     double a = 0;
@@ -119,6 +130,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) line += std::string(i > 1 ? " " : "") + argv[i];
     ok = Run(&client, line);
   } else {
+    std::cout << "ready" << std::endl;
     std::string line;
     while (ok && std::getline(std::cin, line)) {
       if (line == "quit") break;

@@ -172,6 +172,12 @@ start_pointer() {
   pointer_pid=$!
   exec 5>"$work/pointer.in"
   pointer_oks=0
+  local tries=0
+  until grep -q '^ready$' "$work/pointer.out"; do
+    tries=$((tries + 1))
+    [ $tries -lt 250 ] || fail "the pointer did not start: $(cat "$work/pointer.err")"
+    sleep 0.02
+  done
 }
 point() {
   echo "$*" >&5
@@ -225,4 +231,82 @@ expect_exit() {
 # stat_of NAME: a figure of the saver's wayland-stats line.
 stat_of() {
   sed -n "s/.*wayland-stats:.* $1=\\([0-9.]*\\).*/\\1/p" "$work/saver.err" | tail -n1
+}
+
+# render_melt PICTURE FRAMES OUT: what vitrascope-render gives for PICTURE
+# after FRAMES frames, with the settings put_settings wrote last.
+render_melt() {
+  "$render" --effect "$effect" --cycles "$cycles" ${full_block:+--full} --frames "$2" "$1" "$3" \
+    >/dev/null || fail "vitrascope-render failed on $1"
+}
+# use_settings EFFECT CYCLES FULL [THRESHOLD]: the settings of the next
+# runs, for the saver and for render_melt alike.
+use_settings() {
+  effect="$1"
+  cycles="$2"
+  full_block=""
+  [ "$3" = 1 ] && full_block=1
+  put_settings "${4:-20}" "$1" "$2" "$3"
+}
+
+# The pointer in the middle of output HEADLESS-1 (WxH $1), on the saver:
+# its first position, from which the next moves count.
+pointer_to_middle() {
+  local width="${1%x*}" height="${1#*x}"
+  point to $((width / 2)) $((height / 2)) "$width" "$height"
+}
+
+# fd_count PID: the file descriptors process PID holds.
+fd_count() { ls "/proc/$1/fd" 2>/dev/null | wc -l; }
+
+# start_portal: the real screenshot portal (xdg-desktop-portal with its wlr
+# backend, which needs PipeWire for its start) on a session bus of our own
+# that activates nothing, for the sway of start_sway. Sets
+# DBUS_SESSION_BUS_ADDRESS; the portal answers once this returns.
+start_portal() {
+  need_tools dbus-daemon pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr
+  mkdir -p "$work/no-services"
+  cat >"$work/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/bus</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$work/no-services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.log" 2>&1 &
+  pids+=($!)
+  local tries=0
+  until [ -S "$work/bus" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "the session bus did not start: $(cat "$work/bus.log")"
+    sleep 0.05
+  done
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+  export XDG_CURRENT_DESKTOP=sway
+  pipewire >"$work/pipewire.log" 2>&1 &
+  pids+=($!)
+  tries=0
+  until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "PipeWire did not start: $(cat "$work/pipewire.log")"
+    sleep 0.05
+  done
+  /usr/libexec/xdg-desktop-portal-wlr >"$work/portal-wlr.log" 2>&1 &
+  pids+=($!)
+  /usr/libexec/xdg-desktop-portal -r >"$work/portal.log" 2>&1 &
+  pids+=($!)
+  tries=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
+      /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
+      string:org.freedesktop.portal.Screenshot string:version >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "the portal did not start: $(cat "$work/portal.log" "$work/portal-wlr.log")"
+    sleep 0.05
+  done
 }

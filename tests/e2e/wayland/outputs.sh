@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Several outputs, and scales: every output is covered, and each shows its
+# part of one melt of the whole desktop (the outputs' pictures placed by
+# their positions in the layout, gaps black), to the byte at the test's
+# frame count; the ending move gives each its desktop back.
+#   outputs.sh two|scale2
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+frames=5
+use_settings 2 3000 0
+
+# Each output's rectangle in the desktop picture: NAME WxH+X+Y.
+case "$1" in
+  two)
+    start_sway 640x480
+    add_output HEADLESS-2 400x600 640 0
+    outputs=("HEADLESS-1 640x480+0+0" "HEADLESS-2 400x600+640+0")
+    convert -size 1040x600 xc:black "$work/desktop.png" -geometry +0+0 -composite \
+      "$work/HEADLESS-2.png" -geometry +640+0 -composite -type TrueColor "PNG24:$work/layout.png"
+    ;;
+  scale2)
+    # A scale-2 output of 1280x960 pixels: the picture is its pixels.
+    start_sway 1280x960 2
+    outputs=("HEADLESS-1 1280x960+0+0")
+    cp "$work/desktop.png" "$work/layout.png"
+    ;;
+  *) fail "unknown case $1" ;;
+esac
+render_melt "$work/layout.png" "$frames" "$work/expected.png"
+
+start_pointer
+point to 100 100 1040 600
+start_saver VITRASCOPE_TEST_FRAMES="$frames"
+for output in "${outputs[@]}"; do
+  read -r name rect <<<"$output"
+  convert "$work/expected.png" -crop "$rect" +repage "PNG24:$work/expected-$name.png"
+  wait_for_picture "$work/expected-$name.png" "melt-$name" "$name" 10
+done
+point move 1 0
+point move 0 21
+expect_exit 0
+for output in "${outputs[@]}"; do
+  read -r name rect <<<"$output"
+  convert "$work/layout.png" -crop "$rect" +repage "PNG24:$work/before-$name.png"
+  wait_for_picture "$work/before-$name.png" "after-$name" "$name"
+done
+echo "outputs $1: ${#outputs[@]} output(s) covered, one melt to the byte, the desktop back"
