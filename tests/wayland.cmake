@@ -88,3 +88,11 @@ wayland_e2e_test(CompositorKilled compositor-killed)
 wayland_e2e_test(StartedBySwayidle swayidle)
 # xdg-desktop-portal-wlr writes its screenshot to one fixed file.
 wayland_e2e_test(PortalScreenshot portal LOCK vitrascope_portal_file)
+wayland_e2e_test(WestonMadeUpDesktop weston made-up)
+wayland_e2e_test(WestonPortalDesktop weston portal LOCK vitrascope_portal_file)
+wayland_e2e_test(NothingHeldPastItsNeed resources)
+# Valgrind cannot run a binary built with the sanitizers, which check the
+# same things in that build.
+if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  wayland_e2e_test(ValgrindRun valgrind TIMEOUT 300)
+endif()

@@ -310,3 +310,53 @@ CONF
     sleep 0.05
   done
 }
+
+# start_weston WxH: a headless Weston of our own (it runs as root; it has
+# no layer shell, no capture protocol and no seat), with its screenshooter
+# open to clients (--debug). Sets weston_display (the socket's full path).
+start_weston() {
+  need_tools weston weston-screenshooter
+  mkdir -m 700 "$work/weston-run"
+  # No panel: its clock would change the desktop between two shots.
+  printf '[shell]\npanel-position=none\nbackground-color=0xff203040\n' >"$work/weston.ini"
+  XDG_RUNTIME_DIR="$work/weston-run" weston --backend=headless-backend.so --use-pixman \
+    --width="${1%x*}" --height="${1#*x}" --socket=wayland-w --idle-time=0 --debug \
+    --config="$work/weston.ini" \
+    >"$work/weston.log" 2>&1 &
+  pids+=($!)
+  weston_display="$work/weston-run/wayland-w"
+  local tries=0
+  until [ -S "$weston_display" ] && grep -q "launching.*desktop-shell" "$work/weston.log"; do
+    tries=$((tries + 1))
+    [ $tries -lt 250 ] || fail "weston did not start: $(tail -n 20 "$work/weston.log")"
+    sleep 0.04
+  done
+  # Its desktop fades in at the start: settled once two shots agree.
+  weston_shot settling
+  tries=0
+  while sleep 0.2 && mv "$work/settling.png" "$work/settled.png" && weston_shot settling &&
+    [ "$(differing "$work/settled.png" "$work/settling.png")" != 0 ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 50 ] || fail "weston's desktop never settled"
+  done
+}
+# weston_shot NAME: what Weston shows, through its screenshooter, into
+# $work/NAME.png.
+weston_shot() {
+  rm -rf "$work/shooter"
+  mkdir "$work/shooter"
+  (cd "$work/shooter" && WAYLAND_DISPLAY="$weston_display" weston-screenshooter) \
+    >"$work/shooter.log" 2>&1 || fail "weston-screenshooter failed: $(cat "$work/shooter.log")"
+  mv "$work"/shooter/*.png "$work/$1.png"
+}
+
+# wait_until_shown [SECONDS]: the saver's cover shows (HEADLESS-1 is no
+# longer the wallpaper), 10 s at most by default.
+wait_until_shown() {
+  local deadline=$((SECONDS + ${1:-10}))
+  while shot up HEADLESS-1 && [ "$(differing "$work/desktop.png" "$work/up.png")" = 0 ]; do
+    [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/saver.err")"
+    sleep 0.05
+  done
+}

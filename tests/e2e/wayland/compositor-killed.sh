@@ -7,11 +7,7 @@ set -euo pipefail
 use_settings 0 2000 0
 start_sway 640x480
 start_saver
-deadline=$((SECONDS + 10))
-while shot up HEADLESS-1 && [ "$(differing "$work/desktop.png" "$work/up.png")" = 0 ]; do
-  [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
-  sleep 0.05
-done
+wait_until_shown
 sleep 0.5
 killed="${EPOCHREALTIME/./}"
 kill -9 "$sway_pid"

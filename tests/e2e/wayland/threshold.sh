@@ -13,12 +13,7 @@ need_tools wtype
 start_pointer
 pointer_to_middle 640x480
 start_saver
-# Up once the screen is no longer the wallpaper.
-deadline=$((SECONDS + 10))
-while shot up HEADLESS-1 && [ "$(differing "$work/desktop.png" "$work/up.png")" = 0 ]; do
-  [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
-  sleep 0.05
-done
+wait_until_shown
 point move 1 0
 
 keeps() {
