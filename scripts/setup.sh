@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building and testing need (Debian packages), only what is
 # missing. Run as root, or with sudo available.
-#   scripts/setup.sh            the Linux build, its tests and a display server
+#   scripts/setup.sh            the Linux build, its tests, an X server and the
+#                               Wayland compositors, idle daemon and portal
+#                               the tests run
 #   scripts/setup.sh --windows  also the 32-bit Windows cross build and Wine
 set -euo pipefail
 
@@ -13,6 +15,9 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   clang libclang-rt-14-dev valgrind
   xscreensaver xscreensaver-data lintian dpkg-dev file libxml2-utils desktop-file-utils
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
+  sway swaybg swayidle grim wtype weston
+  dbus xdg-desktop-portal xdg-desktop-portal-wlr pipewire
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1

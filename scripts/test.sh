@@ -9,14 +9,17 @@ cd "$(dirname "$0")/.."
 suites=(linux windows fuzz sanitized)
 declare -A ran=() why=()
 skipped=()
-# The tests that skipped themselves (GTEST_SKIP), with their reasons, from
-# CTest's log of build folder $1; $2 names the suite.
+# The tests that skipped themselves, with their reasons, from CTest's log of
+# build folder $1 ($2 names the suite): GoogleTest's GTEST_SKIP, and the
+# scripts that exit 77 after a line "SCRIPT: not run: REASON".
 note_skipped_tests() {
   local line
   while IFS= read -r line; do
     skipped+=("$2: $line")
   done < <(awk '/: Skipped$/ { getline reason }
-                /^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason }' \
+                /^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason }
+                /^[0-9]+\/[0-9]+ Test: / { test = $3 }
+                /^[^ ]+: not run: / { sub(/^[^ ]+: not run: /, ""); print test ": " $0 }' \
              "$1/Testing/Temporary/LastTest.log")
 }
 summary() {
@@ -76,3 +79,4 @@ scripts/test-sanitized.sh
 ran[sanitized]=1
 note_skipped_tests build-asan sanitized
 skipped+=("sanitized: reliability.ValgrindFullScreenRun: Valgrind cannot run a sanitized binary (the linux suite runs it)")
+skipped+=("sanitized: wayland.ValgrindRun: Valgrind cannot run a sanitized binary (the linux suite runs it)")

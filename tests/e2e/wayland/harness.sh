@@ -7,9 +7,7 @@ set -euo pipefail
 
 start_sway 640x480
 
-pointer_caps() { swaymsg -t get_seats -r | python3 -c '
-import json, sys
-print(" ".join(str(s["capabilities"]) for s in json.load(sys.stdin)))'; }
+pointer_caps() { swaymsg -t get_seats -r | sed -n 's/^ *"capabilities": \([0-9]*\).*/\1/p' | head -n1; }
 [ "$(pointer_caps)" = 0 ] || fail "the seat has devices before the pointer: $(pointer_caps)"
 start_pointer
 [ "$(pointer_caps)" = 1 ] || fail "no pointer on the seat: $(pointer_caps)"
