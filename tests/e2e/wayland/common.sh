@@ -82,8 +82,8 @@ wait_for_exit() {
 
 # start_sway WxH [SCALE]: sway on one headless output HEADLESS-1 of WxH
 # pixels (of SCALE, 1 by default), its wallpaper the made-up desktop of
-# vitrascope-sample at the output's size ($work/desktop.png; at a scale,
-# of the output's pixels), no borders. Sets WAYLAND_DISPLAY,
+# vitrascope-sample at the output's size ($work/desktop.png, also
+# $work/HEADLESS-1.png; at a scale, of the output's pixels), no borders. Sets WAYLAND_DISPLAY,
 # XDG_RUNTIME_DIR, SWAYSOCK and sway_pid; returns once the wallpaper shows.
 start_sway() {
   local size="$1" scale="${2:-1}"
@@ -93,6 +93,7 @@ start_sway() {
   give_to_nobody "$runtime" "$work/home"
   "$sample" --size "$size" "$work/desktop.png" >/dev/null || fail "vitrascope-sample failed"
   chmod 644 "$work/desktop.png"
+  cp "$work/desktop.png" "$work/HEADLESS-1.png"
   cat >"$work/sway.conf" <<CONF
 output HEADLESS-1 mode $size position 0 0 scale $scale
 output * bg $work/desktop.png stretch
@@ -162,6 +163,18 @@ wait_for_picture() {
 }
 wait_for_wallpaper() { wait_for_picture "$work/desktop.png" wallpaper HEADLESS-1 10; }
 
+# desktop_again [OUTPUT PICTURE]...: once the saver has gone and the
+# pointer with it (sway hides the cursor then), each OUTPUT shows its
+# PICTURE again (by default HEADLESS-1 its wallpaper).
+desktop_again() {
+  point remove
+  [ $# -gt 0 ] || set -- HEADLESS-1 "$work/desktop.png"
+  while [ $# -gt 1 ]; do
+    wait_for_picture "$2" "after-$1" "$1"
+    shift 2
+  done
+}
+
 # The virtual pointer (tests/e2e/wayland/VirtualPointer.cpp) reading
 # commands from a pipe; `point COMMAND` waits for its "ok".
 start_pointer() {
@@ -217,8 +230,10 @@ put_settings() {
 }
 
 # start_saver [ENV=VALUE...]: `vitrascope /s` with its stats on; sets
-# saver_pid; its stderr in $work/saver.err.
+# saver_pid; its stderr in $work/saver.err. What HEADLESS-1 showed just
+# before (the cursor too, if a pointer is there) is $work/before-saver.png.
 start_saver() {
+  shot before-saver HEADLESS-1
   env VITRASCOPE_WAYLAND_STATS=1 "$@" "$saver" /s >"$work/saver.out" 2>"$work/saver.err" &
   saver_pid=$!
   pids+=("$saver_pid")
@@ -350,11 +365,11 @@ weston_shot() {
   mv "$work"/shooter/*.png "$work/$1.png"
 }
 
-# wait_until_shown [SECONDS]: the saver's cover shows (HEADLESS-1 is no
-# longer the wallpaper), 10 s at most by default.
+# wait_until_shown [SECONDS]: the saver's cover shows (HEADLESS-1 no
+# longer shows what it did before the saver), 10 s at most by default.
 wait_until_shown() {
   local deadline=$((SECONDS + ${1:-10}))
-  while shot up HEADLESS-1 && [ "$(differing "$work/desktop.png" "$work/up.png")" = 0 ]; do
+  while shot up HEADLESS-1 && [ "$(differing "$work/before-saver.png" "$work/up.png")" = 0 ]; do
     [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
     kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/saver.err")"
     sleep 0.05

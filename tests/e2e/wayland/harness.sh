@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The harness itself on a headless sway: the wallpaper shows the made-up
 # desktop to the pixel, on a second output too, and the virtual pointer
-# gives the seat a pointer, takes it away and gives it again.
+# gives the seat a pointer (and the screen a cursor), takes it away and
+# gives it again.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -12,8 +13,13 @@ pointer_caps() { swaymsg -t get_seats -r | sed -n 's/^ *"capabilities": \([0-9]*
 start_pointer
 [ "$(pointer_caps)" = 1 ] || fail "no pointer on the seat: $(pointer_caps)"
 point move 30 20
+# Sway draws the cursor into what grim reads while there is a pointer, and
+# hides it with the pointer: the scripts read the desktop without one.
+shot with-cursor HEADLESS-1
+[ "$(differing "$work/desktop.png" "$work/with-cursor.png")" != 0 ] || fail "no cursor on the screen"
 point remove
 [ "$(pointer_caps)" = 0 ] || fail "the pointer stayed after remove: $(pointer_caps)"
+wait_for_wallpaper
 point add
 [ "$(pointer_caps)" = 1 ] || fail "no pointer after add: $(pointer_caps)"
 stop_pointer

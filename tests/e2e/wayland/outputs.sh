@@ -14,34 +14,44 @@ case "$1" in
   two)
     start_sway 640x480
     add_output HEADLESS-2 400x600 640 0
+    layout=1040x600
     outputs=("HEADLESS-1 640x480+0+0" "HEADLESS-2 400x600+640+0")
-    convert -size 1040x600 xc:black "$work/desktop.png" -geometry +0+0 -composite \
-      "$work/HEADLESS-2.png" -geometry +640+0 -composite -type TrueColor "PNG24:$work/layout.png"
     ;;
   scale2)
     # A scale-2 output of 1280x960 pixels: the picture is its pixels.
     start_sway 1280x960 2
+    layout=1280x960
     outputs=("HEADLESS-1 1280x960+0+0")
-    cp "$work/desktop.png" "$work/layout.png"
     ;;
   *) fail "unknown case $1" ;;
 esac
+start_pointer
+point to 100 100 "${layout%x*}" "${layout#*x}"
+# The desktop the saver captures: each output as it is now (the cursor
+# too, drawn into what screencopy reads), placed in the layout on black.
+composing=(-size "$layout" xc:black)
+for output in "${outputs[@]}"; do
+  read -r name rect <<<"$output"
+  shot "before-$name" "$name"
+  composing+=("$work/before-$name.png" -geometry "+${rect#*+}" -composite)
+done
+convert "${composing[@]}" -type TrueColor "PNG24:$work/layout.png"
 render_melt "$work/layout.png" "$frames" "$work/expected.png"
 
-start_pointer
-point to 100 100 1040 600
 start_saver VITRASCOPE_TEST_FRAMES="$frames"
+wait_until_shown
+point move 1 0
 for output in "${outputs[@]}"; do
   read -r name rect <<<"$output"
   convert "$work/expected.png" -crop "$rect" +repage "PNG24:$work/expected-$name.png"
   wait_for_picture "$work/expected-$name.png" "melt-$name" "$name" 10
 done
-point move 1 0
 point move 0 21
 expect_exit 0
+again=()
 for output in "${outputs[@]}"; do
   read -r name rect <<<"$output"
-  convert "$work/layout.png" -crop "$rect" +repage "PNG24:$work/before-$name.png"
-  wait_for_picture "$work/before-$name.png" "after-$name" "$name"
+  again+=("$name" "$work/$name.png")
 done
+desktop_again "${again[@]}"
 echo "outputs $1: ${#outputs[@]} output(s) covered, one melt to the byte, the desktop back"

@@ -10,6 +10,7 @@ use_settings 0 2000 0
 start_sway 640x480
 start_pointer
 pointer_to_middle 640x480
+shot before-saver HEADLESS-1
 cat >"$work/idle-command" <<CMD
 echo \$\$ >"$work/idle.pid"
 exec env VITRASCOPE_WAYLAND_STATS=1 "$saver" /s 2>"$work/saver.err"
@@ -25,7 +26,7 @@ until [ -s "$work/idle.pid" ]; do
   sleep 0.05
 done
 [ $((SECONDS - started)) -ge 1 ] || fail "the saver started before the timeout"
-while shot up HEADLESS-1 && [ "$(differing "$work/desktop.png" "$work/up.png")" = 0 ]; do
+while shot up HEADLESS-1 && [ "$(differing "$work/before-saver.png" "$work/up.png")" = 0 ]; do
   [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
   sleep 0.05
 done
@@ -37,6 +38,6 @@ until [ -s "$work/idle.code" ]; do
   sleep 0.05
 done
 [ "$(cat "$work/idle.code")" = 0 ] || fail "the saver ended with $(cat "$work/idle.code"): $(cat "$work/saver.err")"
-wait_for_picture "$work/desktop.png" after HEADLESS-1
 kill "$idle_pid"
+desktop_again
 echo "swayidle: started after the timeout, ended by a move with 0"

@@ -49,5 +49,5 @@ case "$1" in
   *) fail "unknown case $1" ;;
 esac
 expect_exit 0
-wait_for_picture "$work/desktop.png" after HEADLESS-1
+desktop_again
 echo "threshold $1: kept by moves of 20 px, keys and clicks; ended by 21 px with 0"
