@@ -73,9 +73,11 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection)
   connection_->onGlobalRemoved = [this](uint32_t name) { OutputRemoved(name); };
   pointer_ = std::make_unique<Pointer>(*connection_, [this] { PostToWindow(WM_MOUSEMOVE); });
   connection_->onSeatAdded = [this] { pointer_->Attach(); };
-  // The globals came with the first roundtrip, before these handlers: ask again.
-  if (!LearnOutputs()) ConnectionLost();
+  // The seat's capabilities come after its binding: listened to before
+  // anything is read again.
   pointer_->Attach();
+  // The outputs came with the first roundtrip, before these handlers: asked again.
+  if (!LearnOutputs()) ConnectionLost();
   std::vector<OutputGeometry> geometries;
   for (const auto& output : outputs_.list()) geometries.push_back(output->Geometry());
   layout_ = PlanLayout(geometries);

@@ -165,30 +165,32 @@ void Cover::Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const {
 
 bool Cover::Show(const PictureView& picture) {
   if (!configured_ || closed_) return true;
+  // Until the compositor has used the last commit, a newer one would only
+  // be thrown away: the frame waits for the next present (or the wait of a
+  // loop with nothing else to do).
+  stale_ = true;
+  if (frame_ != nullptr) return true;
   if (!MakeBuffers()) return false;
-  // A buffer filled but not yet committed is free to fill again.
-  const int index = ready_ >= 0 ? ready_ : buffers_->Free(committed_);
-  const int chosen = index >= 0 ? index : buffers_->Free(-1);
-  if (chosen < 0) return false;
-  ShmBuffers::Buffer& buffer = buffers_->at(chosen);
+  const int index = buffers_->Free(committed_);
+  if (index < 0) return false;
+  ShmBuffers::Buffer& buffer = buffers_->at(index);
   Fill(buffer, picture);
-  if (committed_ >= 0 && committed_ != chosen) {
+  std::vector<RowBand> damage{RowBand{0, buffers_->height()}};
+  if (committed_ >= 0) {
     const ShmBuffers::Buffer& shown = buffers_->at(committed_);
-    readyDamage_ = ChangedRows(buffer.pixels, buffers_->width(), shown.pixels, buffers_->width(),
-                               buffers_->width(), buffers_->height(), kMaxDamageBands);
-  } else {
-    readyDamage_ = {RowBand{0, buffers_->height()}};
+    damage = ChangedRows(buffer.pixels, buffers_->width(), shown.pixels, buffers_->width(),
+                         buffers_->width(), buffers_->height(), kMaxDamageBands);
   }
-  ready_ = chosen;
-  if (frame_ == nullptr) Commit(chosen);
+  Commit(index, damage);
+  stale_ = false;
   return true;
 }
 
-void Cover::Commit(int index) {
+void Cover::Commit(int index, const std::vector<RowBand>& damage) {
   ShmBuffers::Buffer& buffer = buffers_->at(index);
   wl_surface_attach(surface_, buffer.buffer, 0, 0);
   const bool inBufferPixels = connection_.globals().compositorVersion >= 4;
-  for (const RowBand& band : readyDamage_) {
+  for (const RowBand& band : damage) {
     if (inBufferPixels) {
       wl_surface_damage_buffer(surface_, 0, band.y, buffers_->width(), band.height);
     } else {
@@ -200,15 +202,12 @@ void Cover::Commit(int index) {
   wl_surface_commit(surface_);
   buffer.busy = true;
   committed_ = index;
-  ready_ = -1;
-  readyDamage_.clear();
   ++counts_->presented;
 }
 
 void Cover::FrameDone() {
   wl_callback_destroy(frame_);
   frame_ = nullptr;
-  if (ready_ >= 0) Commit(ready_);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // The surfaces that show the picture: one per output over everything (a
 // layer surface on the overlay layer, else a fullscreen toplevel), or one
 // ordinary toplevel window (debug). Each shows its part of the picture from
-// buffers of its own, one frame per frame callback.
+// buffers of its own, at most one commit per frame callback.
 #pragma once
 
 #include <memory>
@@ -42,10 +42,13 @@ class Cover {
   int32_t logicalX() const { return output_ != nullptr ? output_->x : 0; }
   int32_t logicalY() const { return output_ != nullptr ? output_->y : 0; }
 
-  // Puts the picture's part into a free buffer and commits it, or keeps it
-  // ready for the frame callback when the last commit is not yet on the
-  // screen. False when no buffer was free: the frame is not shown here.
+  // Puts the picture's part into a free buffer and commits it, unless the
+  // last commit's frame callback has not come yet: the surface is then
+  // stale until the next Show. False when no buffer was free: the frame is
+  // not shown here.
   bool Show(const PictureView& picture);
+  // A newer picture than the one committed waits, and could go now.
+  bool WantsShow() const { return stale_ && frame_ == nullptr && configured_ && !closed_; }
 
   // Handlers.
   void Configured(uint32_t serial, uint32_t width, uint32_t height);
@@ -56,7 +59,7 @@ class Cover {
  private:
   bool MakeBuffers();
   void Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const;
-  void Commit(int index);
+  void Commit(int index, const std::vector<RowBand>& damage);
 
   Connection& connection_;
   Kind kind_;
@@ -74,9 +77,8 @@ class Cover {
   int32_t height_ = 0;
   std::unique_ptr<ShmBuffers> buffers_;
   wl_callback* frame_ = nullptr;  // the last commit's, until it is done
-  int ready_ = -1;                // filled, waiting for the frame callback
-  std::vector<RowBand> readyDamage_;
-  int committed_ = -1;  // what the surface shows
+  bool stale_ = false;             // a newer picture than the committed one waits
+  int committed_ = -1;             // what the surface shows
   PresentCounts* counts_;
 };
 

@@ -176,6 +176,19 @@ void WaylandBackend::PumpEvents() {
 
 void WaylandBackend::WaitForEvents() {
   if (signals_.Raised()) return;
+  // The loop has nothing to do: its picture is a finished frame, and a
+  // surface that could not take it yet takes it now.
+  const PictureView picture = Picture();
+  bool shown = false;
+  for (auto& cover : covers_) {
+    if (!cover->WantsShow()) continue;
+    if (!cover->Show(picture)) stats_.Dropped();
+    shown = true;
+  }
+  if (shown) {
+    stats_.Presented(counts_.presented - desktopCommits_);
+    if (!connection_->Flush()) ConnectionLost();
+  }
   if (!connection_->Dispatch(-1, signals_.fd())) ConnectionLost();
 }
 
