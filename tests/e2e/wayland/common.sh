@@ -146,7 +146,13 @@ shot() {
 # differing A B: how many pixels differ between pictures A and B (all of
 # them when their sizes differ).
 differing() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }' || true
+  [ -s "$1" ] && [ -s "$2" ] || fail "no picture to compare: $1 $2"
+  local count
+  count="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
+  case "$count" in
+    [0-9]*) echo "${count%% *}" ;;
+    *) echo 999999999 ;;  # sizes differ
+  esac
 }
 
 # wait_for_picture REFERENCE NAME [OUTPUT [SECONDS]]: shots NAME until one is
@@ -233,8 +239,8 @@ put_settings() {
 # saver_pid; its stderr in $work/saver.err. What HEADLESS-1 showed just
 # before (the cursor too, if a pointer is there) is $work/before-saver.png.
 start_saver() {
-  shot before-saver HEADLESS-1
-  env VITRASCOPE_WAYLAND_STATS=1 "$@" "$saver" /s >"$work/saver.out" 2>"$work/saver.err" &
+  if [ -n "$sway_pid" ]; then shot before-saver HEADLESS-1; fi
+  env VITRASCOPE_WAYLAND_STATS=1 "$@" "$saver" /s >"$work/saver.out" 2>"$work/saver.err" 5>&- &
   saver_pid=$!
   pids+=("$saver_pid")
 }
