@@ -51,15 +51,7 @@ need_tools() {
   done
 }
 
-# As nobody when we are root (sway, swayidle and friends refuse root or
-# should not have it), else as ourselves.
-as_nobody() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"
-  else
-    "$@"
-  fi
-}
+# What sway (as nobody when we are root: it refuses root) must own.
 give_to_nobody() {
   if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$@"; fi
 }
@@ -100,8 +92,15 @@ output * bg $work/desktop.png stretch
 default_border none
 CONF
   chmod 644 "$work/sway.conf"
-  HOME="$work/home" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman \
-    WLR_LIBINPUT_NO_DEVICES=1 as_nobody sway -c "$work/sway.conf" >"$work/sway.log" 2>&1 &
+  # exec: the pid is sway's own, not a subshell's that would leave it behind.
+  (
+    export HOME="$work/home" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+      WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1
+    if [ "$(id -u)" -eq 0 ]; then
+      exec setpriv --reuid=65534 --regid=65534 --clear-groups -- sway -c "$work/sway.conf"
+    fi
+    exec sway -c "$work/sway.conf"
+  ) >"$work/sway.log" 2>&1 &
   sway_pid=$!
   export XDG_RUNTIME_DIR="$runtime"
   local socket="" tries=0
