@@ -1,7 +1,11 @@
-# The Wayland backend, in the platform library: its files, the protocol code
+# The Wayland backend, in the platform library: its files (the plain
+# helpers are built always, see ../CMakeLists.txt), the protocol code
 # generated for it, the screenshot portal where its source is there.
 file(GLOB wayland_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-list(REMOVE_ITEM wayland_sources ${CMAKE_CURRENT_LIST_DIR}/WaylandPortalScreenshot.cpp)
+foreach(built_always WaylandPortalScreenshot WaylandDamage WaylandLayout WaylandPixels
+                     WaylandPointerTrack)
+  list(REMOVE_ITEM wayland_sources ${CMAKE_CURRENT_LIST_DIR}/${built_always}.cpp)
+endforeach()
 target_sources(vitrascope_platform PRIVATE ${wayland_sources})
 target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_WAYLAND=1)
 foreach(xml xdg-shell.xml xdg-output-unstable-v1.xml viewporter.xml

@@ -87,8 +87,7 @@ WaylandBackend::~WaylandBackend() {
   // The user sees the saver end when the covers go: first of all.
   HideSurfaces();
   connection_->Flush();
-  stats_.Print(counts_.presented - desktopCommits_, pointer_->lastMotion(),
-               RunStats::Clock::now());
+  stats_.Print(counts_.presented - desktopCommits_, pointer_->lastMotion(), RunStats::Clock::now());
   pointer_.reset();
 }
 
@@ -185,8 +184,8 @@ void WaylandBackend::PresentScreen(const unsigned char* bits, int width, int hei
 
 // One surface: the picture itself, which every frame is copied from into
 // the surfaces' buffers, so no second one would save anything.
-bool WaylandBackend::OpenPresentSurface(int index, const unsigned char* bits, int width,
-                                        int height, PresentSurface* surface) {
+bool WaylandBackend::OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
+                                        PresentSurface* surface) {
   if (index != 0 || lent_ || width <= 0 || height <= 0 || width > layout_.width ||
       height > layout_.height) {
     return false;
@@ -236,9 +235,7 @@ void WaylandBackend::PresentPicture() {
   if (!connection_->Flush()) ConnectionLost();
 }
 
-POINT WaylandBackend::CursorPos() {
-  return POINT{pointer_->track().X(), pointer_->track().Y()};
-}
+POINT WaylandBackend::CursorPos() { return POINT{pointer_->track().X(), pointer_->track().Y()}; }
 
 void WaylandBackend::SetCursorHidden(bool hidden) {
   pointer_->SetCursorHidden(hidden);

@@ -93,12 +93,12 @@ void OnBufferDone(void* data, zwlr_screencopy_frame_v1* /*frame*/) {
 }
 
 const zwlr_screencopy_frame_v1_listener kFrameListener = {.buffer = OnBuffer,
-                                                           .flags = OnFlags,
-                                                           .ready = OnReady,
-                                                           .failed = OnFailed,
-                                                           .damage = OnDamage,
-                                                           .linux_dmabuf = OnDmabuf,
-                                                           .buffer_done = OnBufferDone};
+                                                          .flags = OnFlags,
+                                                          .ready = OnReady,
+                                                          .failed = OnFailed,
+                                                          .damage = OnDamage,
+                                                          .linux_dmabuf = OnDmabuf,
+                                                          .buffer_done = OnBufferDone};
 
 std::string Named(const Output& output, const std::string& what) {
   return "output " + (output.label.empty() ? std::to_string(output.name) : output.label) + ": " +

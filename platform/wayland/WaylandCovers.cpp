@@ -29,7 +29,7 @@ void LayerClosed(void* data, zwlr_layer_surface_v1* /*layer*/) {
   static_cast<Cover*>(data)->Closed();
 }
 const zwlr_layer_surface_v1_listener kLayerListener = {.configure = LayerConfigure,
-                                                        .closed = LayerClosed};
+                                                       .closed = LayerClosed};
 
 struct ToplevelSize {
   int32_t width = 0;

@@ -77,8 +77,8 @@ class Cover {
   int32_t height_ = 0;
   std::unique_ptr<ShmBuffers> buffers_;
   wl_callback* frame_ = nullptr;  // the last commit's, until it is done
-  bool stale_ = false;             // a newer picture than the committed one waits
-  int committed_ = -1;             // what the surface shows
+  bool stale_ = false;            // a newer picture than the committed one waits
+  int committed_ = -1;            // what the surface shows
   PresentCounts* counts_;
 };
 

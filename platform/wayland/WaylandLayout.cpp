@@ -13,8 +13,7 @@ namespace platform::wayland {
 namespace {
 
 bool HasSize(const OutputGeometry& output) {
-  return output.width > 0 && output.height > 0 && output.pixelWidth > 0 &&
-         output.pixelHeight > 0;
+  return output.width > 0 && output.height > 0 && output.pixelWidth > 0 && output.pixelHeight > 0;
 }
 
 double Ratio(const OutputGeometry& output) {

@@ -33,8 +33,8 @@ struct PictureRect {
 struct Layout {
   int32_t width = 0;  // the picture's size
   int32_t height = 0;
-  double scale = 1.0;    // picture pixels per logical unit
-  int32_t originX = 0;   // the layout's logical top-left corner
+  double scale = 1.0;   // picture pixels per logical unit
+  int32_t originX = 0;  // the layout's logical top-left corner
   int32_t originY = 0;
   std::vector<PictureRect> parts;  // one per output, in order
 };

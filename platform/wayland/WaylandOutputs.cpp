@@ -69,10 +69,10 @@ void Name(void* data, zxdg_output_v1* /*xdgOutput*/, const char* name) {
 void Description(void* /*data*/, zxdg_output_v1* /*xdgOutput*/, const char* /*description*/) {}
 
 const zxdg_output_v1_listener kXdgOutputListener = {.logical_position = LogicalPosition,
-                                                     .logical_size = LogicalSize,
-                                                     .done = LogicalDone,
-                                                     .name = Name,
-                                                     .description = Description};
+                                                    .logical_size = LogicalSize,
+                                                    .done = LogicalDone,
+                                                    .name = Name,
+                                                    .description = Description};
 
 }  // namespace
 

@@ -17,7 +17,7 @@ struct Output {
   wl_output* output = nullptr;
   zxdg_output_v1* xdgOutput = nullptr;
   std::string label;  // the compositor's name for it, for messages
-  int32_t x = 0;  // logical
+  int32_t x = 0;      // logical
   int32_t y = 0;
   int32_t logicalWidth = 0;
   int32_t logicalHeight = 0;

@@ -18,7 +18,9 @@ uint32_t Word(const unsigned char* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF); }
+uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
+  return (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+}
 
 // The pixel at `p` as 0x00RRGGBB.
 uint32_t ReadPixel(uint32_t format, const unsigned char* p) {
@@ -132,7 +134,8 @@ bool PlaceFrame(const Frame& frame, const PictureView& picture, int x, int y) {
       int fx = 0;
       int fy = 0;
       FramePoint(frame.transform, shownWidth, shownHeight, column, row, &fx, &fy);
-      to[column] = ReadPixel(frame.format, FrameRow(frame, fy) + static_cast<ptrdiff_t>(fx) * bytes);
+      to[column] =
+          ReadPixel(frame.format, FrameRow(frame, fy) + static_cast<ptrdiff_t>(fx) * bytes);
     }
   }
   return true;

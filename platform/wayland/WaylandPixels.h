@@ -11,8 +11,8 @@ namespace platform::wayland {
 
 // wl_shm's format codes: 0 and 1 are its own, the others DRM fourcc codes.
 constexpr uint32_t FourCc(char a, char b, char c, char d) {
-  return static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 8 |
-         static_cast<uint32_t>(c) << 16 | static_cast<uint32_t>(d) << 24;
+  return static_cast<uint32_t>(a) | static_cast<uint32_t>(b) << 8 | static_cast<uint32_t>(c) << 16 |
+         static_cast<uint32_t>(d) << 24;
 }
 constexpr uint32_t kShmArgb8888 = 0;
 constexpr uint32_t kShmXrgb8888 = 1;

@@ -16,8 +16,8 @@ void SeatCapabilities(void* data, wl_seat* /*seat*/, uint32_t capabilities) {
 void SeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {.capabilities = SeatCapabilities, .name = SeatName};
 
-void Enter(void* data, wl_pointer* /*pointer*/, uint32_t serial, wl_surface* surface,
-           wl_fixed_t x, wl_fixed_t y) {
+void Enter(void* data, wl_pointer* /*pointer*/, uint32_t serial, wl_surface* surface, wl_fixed_t x,
+           wl_fixed_t y) {
   static_cast<Pointer*>(data)->Entered(serial, surface, wl_fixed_to_double(x),
                                        wl_fixed_to_double(y));
 }

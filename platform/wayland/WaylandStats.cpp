@@ -33,7 +33,8 @@ void RunStats::Print(long long presented, Clock::time_point lastMotion,
   if (!enabled_) return;
   const double first =
       firstPresent_ == Clock::time_point{} ? -1.0 : Milliseconds(firstPresent_ - start_);
-  const double end = lastMotion == Clock::time_point{} ? -1.0 : Milliseconds(coversGone - lastMotion);
+  const double end =
+      lastMotion == Clock::time_point{} ? -1.0 : Milliseconds(coversGone - lastMotion);
   std::fprintf(stderr,
                "wayland-stats: completed=%lld presented=%lld dropped=%lld first_present_ms=%.2f "
                "end_ms=%.2f\n",

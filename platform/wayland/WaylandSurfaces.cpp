@@ -33,7 +33,8 @@ LPARAM PackPoint(int x, int y) {
 
 bool WaylandBackend::CreateNativeWindow(WindowRecord& window) {
   if (window.style & WS_CHILD) {
-    std::fprintf(stderr, "vitrascope: a preview needs its host's X display (DISPLAY); there is none\n");
+    std::fprintf(stderr,
+                 "vitrascope: a preview needs its host's X display (DISPLAY); there is none\n");
     return false;
   }
   // Read before anything of ours can show.
@@ -112,11 +113,10 @@ void WaylandBackend::HideSurfaces() {
 void WaylandBackend::OutputRemoved(uint32_t name) {
   std::unique_ptr<Output> output = outputs_.Take(name);
   if (!output) return;
-  covers_.erase(std::remove_if(covers_.begin(), covers_.end(),
-                               [&output](const auto& cover) {
-                                 return cover->output() == output.get();
-                               }),
-                covers_.end());
+  covers_.erase(
+      std::remove_if(covers_.begin(), covers_.end(),
+                     [&output](const auto& cover) { return cover->output() == output.get(); }),
+      covers_.end());
 }
 
 void WaylandBackend::FollowOutputs() {
@@ -153,8 +153,7 @@ void WaylandBackend::FollowOutputs() {
 void WaylandBackend::PostToWindow(UINT message) {
   if (window_ == nullptr) return;
   if (message == WM_MOUSEMOVE) {
-    PostMessageA(window_, WM_MOUSEMOVE, 0,
-                 PackPoint(pointer_->track().X(), pointer_->track().Y()));
+    PostMessageA(window_, WM_MOUSEMOVE, 0, PackPoint(pointer_->track().X(), pointer_->track().Y()));
     return;
   }
   PostMessageA(window_, message, 0, 0);
