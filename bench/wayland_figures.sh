@@ -49,6 +49,8 @@ cpu_share() { awk -v t="$1" -v us="$2" -v hz="$ticks" 'BEGIN { printf "%.1f", 10
 start_sway "$size"
 start_pointer
 pointer_to_middle "$size"
+# The desktop with the cursor on it, as each run must leave it.
+shot idle HEADLESS-1
 
 # The baseline: the bare loop, the compositor's CPU and the loop's over the
 # same window.
@@ -69,7 +71,7 @@ bare_fps="$(awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv
 bare_first="$(sed -n 's/.*first_frame_ms=\([0-9.]*\).*/\1/p' "$work/bare.out")"
 bare_sway_cpu="$(cpu_share $((c1_sway - c0_sway)) $((t1 - t0)))"
 bare_cpu="$(cpu_share $((c1_bare - c0_bare)) $((t1 - t0)))"
-wait_for_wallpaper
+wait_for_picture "$work/idle.png" after HEADLESS-1
 
 # The saver's runs, with its default settings.
 : >"$work/runs"
@@ -96,7 +98,8 @@ for _ in $(seq "$runs"); do
   echo "$(stat_of presented) $(stat_of first_present_ms) $(stat_of end_ms) $started $moved $exited" \
     "$(cpu_share $((c1_sway - c0_sway)) $((t1 - t0))) $(cpu_share $((c1_saver - c0_saver)) $((t1 - t0)))" \
     >>"$work/runs"
-  wait_for_wallpaper
+  point to $((${size%x*} / 2)) $((${size#*x} / 2)) "${size%x*}" "${size#*x}"
+  wait_for_picture "$work/idle.png" after HEADLESS-1
 done
 
 awk -v bare_fps="$bare_fps" -v bare_first="$bare_first" -v bare_sway="$bare_sway_cpu" \
