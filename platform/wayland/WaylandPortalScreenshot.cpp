@@ -1,8 +1,8 @@
 // BACKEND      wayland: the desktop from the screenshot portal.
 // SUPPORTS     org.freedesktop.portal.Screenshot on the session bus,
-//              non-interactive; the Request's Response (the path the
-//              portal announces and the one it returns, for portals older
-//              than handle_token); a file:// URI with %-escapes; any PNG
+//              non-interactive; the Request's Response from the portal
+//              that took the call (on the path handle_token announces, and
+//              on the one it returns, for older portals); a file:// URI with %-escapes; any PNG
 //              libpng reads (palette, grey, 16-bit, alpha on black).
 // LIMITATIONS  waits 10 s at most (a desktop may ask the user once); a
 //              URI that is not a local regular file is refused.
@@ -40,8 +40,10 @@ using Bus = std::unique_ptr<sd_bus, BusDeleter>;
 using Slot = std::unique_ptr<sd_bus_slot, SlotDeleter>;
 using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
 
-// What the Response signal said, once it came.
+// What the Response signal said, once it came. Only the portal that
+// answered the call (its unique name in `portal`) is listened to.
 struct Response {
+  std::string portal;
   bool arrived = false;
   uint32_t code = 2;
   std::string uri;
@@ -79,7 +81,8 @@ int ReadUri(sd_bus_message* message, std::string* uri) {
 
 int OnResponse(sd_bus_message* message, void* data, sd_bus_error*) {
   auto* response = static_cast<Response*>(data);
-  if (response->arrived) return 0;
+  const char* sender = sd_bus_message_get_sender(message);
+  if (response->arrived || sender == nullptr || response->portal != sender) return 0;
   response->arrived = true;
   int r = sd_bus_message_read(message, "u", &response->code);
   if (r >= 0) r = ReadUri(message, &response->uri);
@@ -156,6 +159,8 @@ bool RequestScreenshot(sd_bus* bus, std::string* uri, std::string* why) {
     return false;
   }
   const char* handle = nullptr;
+  const char* portal = sd_bus_message_get_sender(reply.get());
+  if (portal != nullptr) response.portal = portal;
   if (sd_bus_message_read(reply.get(), "o", &handle) < 0 || handle == nullptr) {
     *why = "the screenshot portal returned no request";
     return false;
