@@ -2,8 +2,10 @@
 // SUPPORTS     org.freedesktop.portal.Screenshot on the session bus,
 //              non-interactive; the Request's Response from the portal
 //              that took the call (on the path handle_token announces, and
-//              on the one it returns, for older portals); a file:// URI with %-escapes; any PNG
-//              libpng reads (palette, grey, 16-bit, alpha on black).
+//              on the one it returns, for older portals); a file:// URI
+//              with %-escapes; any PNG libpng reads, read as the render
+//              tool reads it (palette and grey expanded, 16-bit samples
+//              by their high byte, alpha dropped).
 // LIMITATIONS  waits 10 s at most (a desktop may ask the user once); a
 //              URI that is not a local regular file is refused.
 // DEPENDS      sd-bus (libsystemd), libpng.
@@ -15,8 +17,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -223,30 +227,83 @@ std::string LocalPath(const std::string& uri) {
   return path;
 }
 
+// State reached from libpng's callbacks. libpng leaves a failing call by
+// longjmp, which skips destructors: what has one lives here, outside the
+// frame the jump abandons.
+struct PngSession {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::FILE* file = nullptr;
+  std::vector<png_bytep> rows;
+  char message[200] = "corrupt PNG data";
+
+  ~PngSession() {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
+  std::snprintf(session->message, sizeof session->message, "corrupt PNG data (%s)", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// As the render tool reads a picture: every colour type and depth becomes
+// 8-bit RGB, 16-bit samples keep their high byte, alpha is dropped (a
+// desktop is opaque). Locals are not touched after setjmp returns twice.
+bool DecodePng(PngSession* s, PortalPicture* picture) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_init_io(s->png, s->file);
+  png_read_info(s->png, s->info);
+  const png_uint_32 width = png_get_image_width(s->png, s->info);
+  const png_uint_32 height = png_get_image_height(s->png, s->info);
+  if (width == 0 || height == 0 || width > 32768 || height > 32768) {
+    std::snprintf(s->message, sizeof s->message, "a picture of %ux%u", width, height);
+    return false;
+  }
+  png_set_expand(s->png);
+  png_set_strip_16(s->png);
+  png_set_strip_alpha(s->png);
+  png_set_gray_to_rgb(s->png);
+  png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  const size_t rowSize = png_get_rowbytes(s->png, s->info);
+  if (rowSize != size_t{3} * width) {
+    std::snprintf(s->message, sizeof s->message, "an unsupported PNG layout");
+    return false;
+  }
+  picture->rgb.resize(rowSize * height);
+  s->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = picture->rgb.data() + rowSize * y;
+  png_read_image(s->png, s->rows.data());
+  png_read_end(s->png, nullptr);
+  picture->width = static_cast<int>(width);
+  picture->height = static_cast<int>(height);
+  return true;
+}
+
 bool ReadPng(const std::string& path, PortalPicture* picture, std::string* why) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    *why = "the portal's screenshot is not a PNG libpng reads: " + std::string(image.message);
-    png_image_free(&image);
+  PngSession session;
+  session.file = std::fopen(path.c_str(), "rb");
+  if (session.file == nullptr) {
+    *why = "cannot open the portal's screenshot " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > 32768 || image.height > 32768) {
-    *why = "the portal's screenshot has an unusable size";
-    png_image_free(&image);
+  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
+  if (session.png != nullptr) session.info = png_create_info_struct(session.png);
+  if (session.info == nullptr) {
+    *why = "out of memory for the portal's screenshot";
     return false;
   }
-  image.format = PNG_FORMAT_RGB;
-  // Zeroed: an alpha channel is composited onto black.
-  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    *why = "the portal's screenshot could not be read: " + std::string(image.message);
-    png_image_free(&image);
+  if (!DecodePng(&session, picture)) {
+    picture->rgb.clear();
+    picture->width = picture->height = 0;
+    *why = std::string("the portal's screenshot is ") + session.message;
     return false;
   }
-  picture->width = static_cast<int>(image.width);
-  picture->height = static_cast<int>(image.height);
-  picture->rgb = std::move(rgb);
   return true;
 }
 
