@@ -57,7 +57,11 @@ if(LIBSYSTEMD_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPor
                  ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPortalScreenshot.cpp)
   target_include_directories(vitrascope-portal-shot PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(vitrascope-portal-shot PRIVATE PkgConfig::LIBSYSTEMD PNG::PNG)
-  list(APPEND wayland_e2e_env "VITRASCOPE_PORTAL_SHOT=$<TARGET_FILE:vitrascope-portal-shot>")
+  # A portal that answers as it is told: refusals, odd files, every PNG.
+  add_executable(vitrascope-fake-portal ${wayland_e2e_dir}/FakePortal.cpp)
+  target_link_libraries(vitrascope-fake-portal PRIVATE PkgConfig::LIBSYSTEMD)
+  list(APPEND wayland_e2e_env "VITRASCOPE_PORTAL_SHOT=$<TARGET_FILE:vitrascope-portal-shot>"
+       "VITRASCOPE_FAKE_PORTAL=$<TARGET_FILE:vitrascope-fake-portal>")
 endif()
 
 # wayland_e2e_test(NAME SCRIPT [ARGS...] [TIMEOUT seconds] [LOCK resource])
@@ -96,3 +100,4 @@ wayland_e2e_test(NothingHeldPastItsNeed resources)
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   wayland_e2e_test(ValgrindRun valgrind TIMEOUT 300)
 endif()
+wayland_e2e_test(PortalAnswers portal-answers)

@@ -284,7 +284,35 @@ fd_count() { ls "/proc/$1/fd" 2>/dev/null | wc -l; }
 # that activates nothing, for the sway of start_sway. Sets
 # DBUS_SESSION_BUS_ADDRESS; the portal answers once this returns.
 start_portal() {
-  need_tools dbus-daemon pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr
+  need_tools pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr
+  start_bus
+  export XDG_CURRENT_DESKTOP=sway
+  pipewire >"$work/pipewire.log" 2>&1 &
+  pids+=($!)
+  local tries=0
+  until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "PipeWire did not start: $(cat "$work/pipewire.log")"
+    sleep 0.05
+  done
+  /usr/libexec/xdg-desktop-portal-wlr >"$work/portal-wlr.log" 2>&1 &
+  pids+=($!)
+  /usr/libexec/xdg-desktop-portal -r >"$work/portal.log" 2>&1 &
+  pids+=($!)
+  tries=0
+  until dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
+      /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
+      string:org.freedesktop.portal.Screenshot string:version >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -lt 200 ] || fail "the portal did not start: $(cat "$work/portal.log" "$work/portal-wlr.log")"
+    sleep 0.05
+  done
+}
+
+# start_bus: a session bus of our own that activates nothing; sets
+# DBUS_SESSION_BUS_ADDRESS.
+start_bus() {
+  need_tools dbus-daemon dbus-send
   mkdir -p "$work/no-services"
   cat >"$work/bus.conf" <<CONF
 <busconfig>
@@ -308,27 +336,6 @@ CONF
     sleep 0.05
   done
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-  export XDG_CURRENT_DESKTOP=sway
-  pipewire >"$work/pipewire.log" 2>&1 &
-  pids+=($!)
-  tries=0
-  until [ -S "$XDG_RUNTIME_DIR/pipewire-0" ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 100 ] || fail "PipeWire did not start: $(cat "$work/pipewire.log")"
-    sleep 0.05
-  done
-  /usr/libexec/xdg-desktop-portal-wlr >"$work/portal-wlr.log" 2>&1 &
-  pids+=($!)
-  /usr/libexec/xdg-desktop-portal -r >"$work/portal.log" 2>&1 &
-  pids+=($!)
-  tries=0
-  until dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
-      /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
-      string:org.freedesktop.portal.Screenshot string:version >/dev/null 2>&1; do
-    tries=$((tries + 1))
-    [ $tries -lt 200 ] || fail "the portal did not start: $(cat "$work/portal.log" "$work/portal-wlr.log")"
-    sleep 0.05
-  done
 }
 
 # start_weston WxH: a headless Weston of our own (it runs as root; it has
