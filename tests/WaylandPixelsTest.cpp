@@ -44,8 +44,8 @@ TEST(WaylandPixelsTest, EveryFormatGivesTheSameColour) {
     frame.format = c.format;
     std::vector<uint32_t> pixels(2, 0xDEADBEEF);
     ASSERT_TRUE(PlaceFrame(frame, PictureView{pixels.data(), 2, 2, 1}, 0, 0));
-    EXPECT_EQ(pixels[0], 0x112233u);
-    EXPECT_EQ(pixels[1], 0xEEDDCCu);
+    EXPECT_EQ(pixels[0], 0xFF112233u);
+    EXPECT_EQ(pixels[1], 0xFFEEDDCCu);
   }
 }
 
@@ -161,7 +161,7 @@ TEST(WaylandPixelsTest, PortalRowsLandAtTheOriginClipped) {
   const std::vector<unsigned char> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2
   std::vector<uint32_t> pixels(3, 0xAA);                                           // 3 x 1
   PlaceRgbRows(rgb.data(), 2, 2, PictureView{pixels.data(), 3, 3, 1});
-  EXPECT_EQ(pixels, (std::vector<uint32_t>{0x010203, 0x040506, 0xAA}));
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF010203, 0xFF040506, 0xAA}));
 }
 
 }  // namespace

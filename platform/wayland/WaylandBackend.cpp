@@ -123,7 +123,9 @@ PictureView WaylandBackend::Picture() {
 void WaylandBackend::EnsureDesktop() {
   if (haveDesktop_) return;
   haveDesktop_ = true;
-  picture_.assign(static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height), 0);
+  // Black where no output's picture lands.
+  picture_.assign(static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height),
+                  kOpaque);
   if (picture_.empty()) return;
   std::string why;
   if (CaptureOutputs(*connection_, outputs_, layout_, Picture(), &why)) return;
@@ -134,7 +136,8 @@ void WaylandBackend::EnsureDesktop() {
   std::fprintf(stderr, "vitrascope: cannot read the desktop (%s); melting a made-up one\n",
                why.c_str());
   const render::Picture sample = render::SampleDesktop(layout_.width, layout_.height);
-  std::copy(sample.pixels.begin(), sample.pixels.end(), picture_.begin());
+  std::transform(sample.pixels.begin(), sample.pixels.end(), picture_.begin(),
+                 [](uint32_t pixel) { return kOpaque | pixel; });
 }
 
 bool WaylandBackend::DesktopFromPortal(std::string* why) {
@@ -175,7 +178,8 @@ void WaylandBackend::PresentScreen(const unsigned char* bits, int width, int hei
     const unsigned char* from = bits + static_cast<ptrdiff_t>(height - 1 - y) * stride;
     uint32_t* to = picture_.data() + static_cast<ptrdiff_t>(y) * layout_.width;
     for (int x = 0; x < columns; ++x) {
-      to[x] = static_cast<uint32_t>(from[3 * x]) | static_cast<uint32_t>(from[3 * x + 1]) << 8 |
+      to[x] = kOpaque | static_cast<uint32_t>(from[3 * x]) |
+              static_cast<uint32_t>(from[3 * x + 1]) << 8 |
               static_cast<uint32_t>(from[3 * x + 2]) << 16;
     }
   }
@@ -198,7 +202,8 @@ bool WaylandBackend::OpenPresentSurface(int index, const unsigned char* bits, in
       const unsigned char* from = bits + static_cast<ptrdiff_t>(height - 1 - y) * stride;
       uint32_t* to = picture_.data() + static_cast<ptrdiff_t>(y) * layout_.width;
       for (int x = 0; x < width; ++x) {
-        to[x] = static_cast<uint32_t>(from[3 * x]) | static_cast<uint32_t>(from[3 * x + 1]) << 8 |
+        to[x] = kOpaque | static_cast<uint32_t>(from[3 * x]) |
+                static_cast<uint32_t>(from[3 * x + 1]) << 8 |
                 static_cast<uint32_t>(from[3 * x + 2]) << 16;
       }
     }
@@ -206,7 +211,7 @@ bool WaylandBackend::OpenPresentSurface(int index, const unsigned char* bits, in
   lent_ = true;
   surface->pixels = picture_.data();
   surface->pitch = layout_.width;
-  surface->fill = 0;
+  surface->fill = kOpaque;
   return true;
 }
 

@@ -153,13 +153,13 @@ void Cover::Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const {
     uint32_t* to = buffer.pixels + static_cast<ptrdiff_t>(y) * width;
     const int row = part_.y + y;
     if (row < 0 || row >= picture.height || x0 == x1) {
-      std::memset(to, 0, sizeof(uint32_t) * static_cast<size_t>(width));
+      std::fill_n(to, width, kOpaque);
       continue;
     }
     const uint32_t* from = picture.pixels + static_cast<ptrdiff_t>(row) * picture.pitch + part_.x;
-    if (x0 > 0) std::memset(to, 0, sizeof(uint32_t) * static_cast<size_t>(x0));
+    std::fill_n(to, x0, kOpaque);
     std::memcpy(to + x0, from + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0));
-    if (x1 < width) std::memset(to + x1, 0, sizeof(uint32_t) * static_cast<size_t>(width - x1));
+    std::fill_n(to + x1, width - x1, kOpaque);
   }
 }
 

@@ -19,15 +19,15 @@ uint32_t Word(const unsigned char* p) {
 }
 
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) {
-  return (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+  return kOpaque | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
 }
 
-// The pixel at `p` as 0x00RRGGBB.
+// The pixel at `p` as 0xFFRRGGBB.
 uint32_t ReadPixel(uint32_t format, const unsigned char* p) {
   switch (format) {
     case kShmArgb8888:
     case kShmXrgb8888:
-      return Word(p) & 0xFFFFFFu;
+      return kOpaque | (Word(p) & 0xFFFFFFu);
     case kShmAbgr8888:
     case kShmXbgr8888: {
       const uint32_t w = Word(p);
@@ -48,7 +48,7 @@ uint32_t ReadPixel(uint32_t format, const unsigned char* p) {
     case kShmBgr888:  // bytes R, G, B
       return Rgb(p[0], p[1], p[2]);
     default:
-      return 0;
+      return kOpaque;
   }
 }
 

@@ -45,7 +45,9 @@ struct Frame {
 void ShownSize(const Frame& frame, int* width, int* height);
 
 // The desktop picture: top-down rows `pitch` pixels apart, each pixel
-// 0x00RRGGBB (blue in bits 0-7).
+// 0xFFRRGGBB (blue in bits 0-7), opaque as the buffers shown from it must
+// be: a compositor may well read the unused byte as alpha.
+constexpr uint32_t kOpaque = 0xFF000000u;
 struct PictureView {
   uint32_t* pixels = nullptr;
   ptrdiff_t pitch = 0;
