@@ -20,7 +20,7 @@ set(wayland_e2e_dir ${CMAKE_CURRENT_LIST_DIR}/e2e/wayland)
 if(NOT WAYLAND_CLIENT_FOUND OR NOT WAYLAND_SCANNER OR NOT EXISTS ${virtual_pointer_xml})
   message(STATUS "Wayland tests: not built (libwayland-dev, wayland-scanner or ${virtual_pointer_xml} missing)")
   add_test(NAME wayland.NotBuilt COMMAND sh -c
-    "echo 'not run: libwayland-dev, libwayland-bin or librust-wayland-protocols-dev is missing (scripts/setup.sh installs them)'; exit 77")
+    "echo 'wayland.cmake: not run: libwayland-dev, libwayland-bin or librust-wayland-protocols-dev is missing (scripts/setup.sh installs them)'; exit 77")
   set_tests_properties(wayland.NotBuilt PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()

@@ -79,7 +79,7 @@ wait_for_exit() {
 # XDG_RUNTIME_DIR, SWAYSOCK and sway_pid; returns once the wallpaper shows.
 start_sway() {
   local size="$1" scale="${2:-1}"
-  need_tools sway swaybg swaymsg grim setpriv
+  need_tools sway swaybg swaymsg grim setpriv compare convert identify sqlite3
   runtime="$work/run"
   mkdir -m 700 "$runtime" "$work/home"
   give_to_nobody "$runtime" "$work/home"
