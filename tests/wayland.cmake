@@ -8,40 +8,24 @@ if(WIN32)
   return()
 endif()
 
+# cmake/WaylandProtocols.cmake: VITRASCOPE_WAYLAND, the client library and
+# vitrascope_wayland_protocol() for the protocol code.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
 pkg_check_modules(LIBSYSTEMD IMPORTED_TARGET libsystemd)
-find_program(WAYLAND_SCANNER wayland-scanner)
-set(wlr_protocols_dir /usr/share/cargo/registry/wayland-protocols-0.29.4/wlr-protocols/unstable
-    CACHE PATH "The wlr protocols' XML (librust-wayland-protocols-dev)")
-set(virtual_pointer_xml ${wlr_protocols_dir}/wlr-virtual-pointer-unstable-v1.xml)
 set(wayland_e2e_dir ${CMAKE_CURRENT_LIST_DIR}/e2e/wayland)
-
-if(NOT WAYLAND_CLIENT_FOUND OR NOT WAYLAND_SCANNER OR NOT EXISTS ${virtual_pointer_xml})
-  message(STATUS "Wayland tests: not built (libwayland-dev, wayland-scanner or ${virtual_pointer_xml} missing)")
+if(VITRASCOPE_WAYLAND)
+  vitrascope_find_wayland_xml(virtual_pointer_xml wlr-virtual-pointer-unstable-v1.xml)
+endif()
+if(NOT VITRASCOPE_WAYLAND OR NOT virtual_pointer_xml OR NOT TARGET vitrascope)
+  message(STATUS "Wayland tests: not built (no Wayland backend, or no wlr-virtual-pointer-unstable-v1.xml)")
   add_test(NAME wayland.NotBuilt COMMAND sh -c
-    "echo 'wayland.cmake: not run: libwayland-dev, libwayland-bin or librust-wayland-protocols-dev is missing (scripts/setup.sh installs them)'; exit 77")
+    "echo 'wayland.cmake: not run: the build has no Wayland backend or no virtual-pointer protocol (scripts/setup.sh installs libwayland-dev, libwayland-bin and librust-wayland-protocols-dev)'; exit 77")
   set_tests_properties(wayland.NotBuilt PROPERTIES SKIP_RETURN_CODE 77)
   return()
 endif()
 
-# The client half of a protocol, generated at build time: header and glue
-# code in the build tree, added to TARGET's sources.
-function(wayland_test_protocol target xml)
-  get_filename_component(base ${xml} NAME_WE)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
-  add_custom_command(
-    OUTPUT ${out}/${base}-client-protocol.h ${out}/${base}-protocol.c
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
-    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${out}/${base}-client-protocol.h
-    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${out}/${base}-protocol.c
-    DEPENDS ${xml} VERBATIM)
-  target_sources(${target} PRIVATE ${out}/${base}-client-protocol.h ${out}/${base}-protocol.c)
-  target_include_directories(${target} SYSTEM PRIVATE ${out})
-endfunction()
-
 add_executable(vitrascope-virtual-pointer ${wayland_e2e_dir}/VirtualPointer.cpp)
-wayland_test_protocol(vitrascope-virtual-pointer ${virtual_pointer_xml})
+vitrascope_wayland_protocol(vitrascope-virtual-pointer ${virtual_pointer_xml})
 target_link_libraries(vitrascope-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
 
 set(wayland_e2e_env
