@@ -72,6 +72,8 @@ wayland_e2e_test(ThresholdMoves threshold moves)
 wayland_e2e_test(PointerReadded threshold readded)
 wayland_e2e_test(TwoOutputs outputs two)
 wayland_e2e_test(OutputOfScale2 outputs scale2)
+wayland_e2e_test(OutputAddedWhileRunning outputs-change added)
+wayland_e2e_test(OutputRemovedWhileRunning outputs-change removed)
 wayland_e2e_test(CompositorKilled compositor-killed)
 wayland_e2e_test(StartedBySwayidle swayidle)
 # xdg-desktop-portal-wlr writes its screenshot to one fixed file.
