@@ -6,7 +6,7 @@
 #   portal   the desktop the real screenshot portal hands over (here that
 #            of a headless sway beside it, its wallpaper mirrored so that it
 #            is not the made-up one).
-# Weston has no seat here, so the run is ended by SIGTERM.
+# Weston has no seat here, so the run is ended by SIGTERM, with 0.
 #   weston.sh made-up|portal
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
@@ -42,8 +42,10 @@ done
 if [ "$1" = made-up ]; then
   grep -qi "portal" "$work/saver.err" || fail "no line says why the desktop is made up: $(cat "$work/saver.err")"
 fi
+# As an idle daemon's resume ends it: with 0, its window gone.
 kill -TERM "$saver_pid"
 wait_for_exit "$saver_pid" 5 || fail "SIGTERM did not end the saver"
+[ "$status" = 0 ] || fail "SIGTERM ended the saver with $status: $(cat "$work/saver.err")"
 deadline=$((SECONDS + 5))
 while weston_shot after && [ "$(differing "$work/before.png" "$work/after.png")" != 0 ]; do
   [ $SECONDS -lt $deadline ] || fail "Weston did not show its desktop again"
