@@ -15,7 +15,7 @@ cat >"$work/idle-command" <<CMD
 echo \$\$ >"$work/idle.pid"
 exec env VITRASCOPE_WAYLAND_STATS=1 "$saver" /s 2>"$work/saver.err"
 CMD
-started="$SECONDS"
+started="${EPOCHREALTIME/./}"
 swayidle -w timeout 2 "sh $work/idle-command; echo \$? >$work/idle.code" >"$work/swayidle.log" 2>&1 &
 idle_pid=$!
 pids+=("$idle_pid")
@@ -25,7 +25,8 @@ until [ -s "$work/idle.pid" ]; do
   [ $SECONDS -lt $deadline ] || fail "swayidle never started the saver: $(cat "$work/swayidle.log")"
   sleep 0.05
 done
-[ $((SECONDS - started)) -ge 1 ] || fail "the saver started before the timeout"
+waited_ms=$(( (${EPOCHREALTIME/./} - started) / 1000 ))
+[ "$waited_ms" -ge 1800 ] || fail "the saver started after $waited_ms ms, before the 2 s timeout"
 while shot up HEADLESS-1 && [ "$(differing "$work/before-saver.png" "$work/up.png")" = 0 ]; do
   [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
   sleep 0.05
@@ -40,4 +41,4 @@ done
 [ "$(cat "$work/idle.code")" = 0 ] || fail "the saver ended with $(cat "$work/idle.code"): $(cat "$work/saver.err")"
 kill "$idle_pid"
 desktop_again
-echo "swayidle: started after the timeout, ended by a move with 0"
+echo "swayidle: started after $waited_ms ms of idle, ended by a move with 0"
