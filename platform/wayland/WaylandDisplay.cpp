@@ -2,7 +2,8 @@
 // SUPPORTS     wl_compositor (up to 4, for damage in buffer pixels),
 //              wl_shm, the first wl_seat, zwlr_layer_shell_v1 (up to 4),
 //              xdg_wm_base, zwlr_screencopy_manager_v1 (up to 3),
-//              zxdg_output_manager_v1 (up to 3), wp_viewporter; outputs
+//              zxdg_output_manager_v1 (up to 3), wp_viewporter, and where
+//              built the ext-image-copy-capture pair (version 1); outputs
 //              announced and removed at any time; reads that never wait
 //              unless asked.
 // LIMITATIONS  one seat: later seats are not followed.
@@ -48,6 +49,12 @@ Connection::Connection(wl_display* display) : display_(display) {
 
 Connection::~Connection() {
   Globals& g = globals_;
+#ifdef VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE
+  if (g.imageCopy != nullptr) ext_image_copy_capture_manager_v1_destroy(g.imageCopy);
+  if (g.outputSources != nullptr) {
+    ext_output_image_capture_source_manager_v1_destroy(g.outputSources);
+  }
+#endif
   if (g.viewporter != nullptr) wp_viewporter_destroy(g.viewporter);
   if (g.xdgOutputs != nullptr) zxdg_output_manager_v1_destroy(g.xdgOutputs);
   if (g.screencopy != nullptr) zwlr_screencopy_manager_v1_destroy(g.screencopy);
@@ -100,6 +107,15 @@ void Connection::Global(void* data, wl_registry* registry, uint32_t name, const 
                                                 version, 3, &g.xdgOutputsVersion);
   } else if (which == wp_viewporter_interface.name && g.viewporter == nullptr) {
     g.viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+#ifdef VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE
+  } else if (which == ext_image_copy_capture_manager_v1_interface.name && g.imageCopy == nullptr) {
+    g.imageCopy = Bind<ext_image_copy_capture_manager_v1>(
+        registry, name, &ext_image_copy_capture_manager_v1_interface, version, 1);
+  } else if (which == ext_output_image_capture_source_manager_v1_interface.name &&
+             g.outputSources == nullptr) {
+    g.outputSources = Bind<ext_output_image_capture_source_manager_v1>(
+        registry, name, &ext_output_image_capture_source_manager_v1_interface, version, 1);
+#endif
   } else if (which == wl_output_interface.name) {
     auto* output = Bind<wl_output>(registry, name, &wl_output_interface, version, 3);
     if (self->onOutputAdded) {

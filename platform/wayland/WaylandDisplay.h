@@ -17,6 +17,10 @@
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+#ifdef VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE
+#include "ext-image-capture-source-v1-client-protocol.h"
+#include "ext-image-copy-capture-v1-client-protocol.h"
+#endif
 
 namespace platform::wayland {
 
@@ -33,6 +37,10 @@ struct Globals {
   zxdg_output_manager_v1* xdgOutputs = nullptr;
   uint32_t xdgOutputsVersion = 0;
   wp_viewporter* viewporter = nullptr;
+#ifdef VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE
+  ext_image_copy_capture_manager_v1* imageCopy = nullptr;
+  ext_output_image_capture_source_manager_v1* outputSources = nullptr;
+#endif
 };
 
 class Connection {
