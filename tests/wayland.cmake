@@ -28,9 +28,15 @@ add_executable(vitrascope-virtual-pointer ${wayland_e2e_dir}/VirtualPointer.cpp)
 vitrascope_wayland_protocol(vitrascope-virtual-pointer ${virtual_pointer_xml})
 target_link_libraries(vitrascope-virtual-pointer PRIVATE PkgConfig::WAYLAND_CLIENT)
 
+# A window that tells which keys reach it.
+add_executable(vitrascope-key-window ${wayland_e2e_dir}/KeyWindow.cpp)
+vitrascope_wayland_protocol(vitrascope-key-window xdg-shell.xml)
+target_link_libraries(vitrascope-key-window PRIVATE PkgConfig::WAYLAND_CLIENT)
+
 set(wayland_e2e_env
   "VITRASCOPE_SAVER=$<TARGET_FILE:vitrascope>"
   "VITRASCOPE_POINTER=$<TARGET_FILE:vitrascope-virtual-pointer>"
+  "VITRASCOPE_KEY_WINDOW=$<TARGET_FILE:vitrascope-key-window>"
   "VITRASCOPE_RENDER=$<TARGET_FILE:vitrascope-render>"
   "VITRASCOPE_SAMPLE=$<TARGET_FILE:vitrascope-sample>")
 
@@ -70,6 +76,7 @@ wayland_e2e_test(MeltFullEffect3 melt 3 2000 1)
 wayland_e2e_test(MeltPlusEffect7 melt 7 20000 0)
 wayland_e2e_test(ThresholdMoves threshold moves)
 wayland_e2e_test(PointerReadded threshold readded)
+wayland_e2e_test(KeysReachNoWindowUnderIt keys)
 wayland_e2e_test(TwoOutputs outputs two)
 wayland_e2e_test(OutputOfScale2 outputs scale2)
 wayland_e2e_test(OutputAddedWhileRunning outputs-change added)
