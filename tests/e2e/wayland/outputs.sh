@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Several outputs, and scales: every output is covered, and each shows its
+# Several outputs, scales and transforms: every output is covered, and each shows its
 # part of one melt of the whole desktop (the outputs' pictures placed by
 # their positions in the layout, gaps black), to the byte at the test's
 # frame count; the ending move gives each its desktop back.
-#   outputs.sh two|scale2
+#   outputs.sh two|scale2|rotated
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 frames=5
@@ -23,8 +23,26 @@ case "$1" in
     layout=1280x960
     outputs=("HEADLESS-1 1280x960+0+0")
     ;;
+  rotated)
+    # Turned a quarter: the desktop is what the user sees, 480 wide.
+    start_sway 640x480
+    swaymsg output HEADLESS-1 transform 90 >/dev/null || fail "sway did not turn the output"
+    layout=480x640
+    outputs=("HEADLESS-1 480x640+0+0")
+    deadline=$((SECONDS + 10))
+    until shot turned HEADLESS-1 && [ "$(identify -format '%wx%h' "$work/turned.png")" = 480x640 ]; do
+      [ $SECONDS -lt $deadline ] || fail "the output never turned"
+      sleep 0.1
+    done
+    sleep 0.5
+    ;;
   *) fail "unknown case $1" ;;
 esac
+# Each output's desktop with no cursor on it, as the end must leave it.
+for output in "${outputs[@]}"; do
+  read -r name rect <<<"$output"
+  shot "desktop-$name" "$name"
+done
 start_pointer
 point to 100 100 "${layout%x*}" "${layout#*x}"
 # The desktop the saver captures: each output as it is now (the cursor
@@ -51,7 +69,7 @@ expect_exit 0
 again=()
 for output in "${outputs[@]}"; do
   read -r name rect <<<"$output"
-  again+=("$name" "$work/$name.png")
+  again+=("$name" "$work/desktop-$name.png")
 done
 desktop_again "${again[@]}"
 echo "outputs $1: ${#outputs[@]} output(s) covered, one melt to the byte, the desktop back"
