@@ -3,7 +3,7 @@
 # part of one melt of the whole desktop (the outputs' pictures placed by
 # their positions in the layout, gaps black), to the byte at the test's
 # frame count; the ending move gives each its desktop back.
-#   outputs.sh two|scale2|rotated
+#   outputs.sh two|scale2|mixed|rotated
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 frames=5
@@ -22,6 +22,14 @@ case "$1" in
     start_sway 1280x960 2
     layout=1280x960
     outputs=("HEADLESS-1 1280x960+0+0")
+    ;;
+  mixed)
+    # Scales 1 and 2 side by side: each output at its logical place times
+    # the largest scale, its own pixels at their own size, black around.
+    start_sway 640x480
+    add_output HEADLESS-2 800x600 640 0 2
+    layout=2080x600
+    outputs=("HEADLESS-1 640x480+0+0" "HEADLESS-2 800x600+1280+0")
     ;;
   rotated)
     # Turned a quarter: the desktop is what the user sees, 480 wide.
