@@ -128,6 +128,14 @@ PictureView WaylandBackend::Picture() {
 void WaylandBackend::EnsureDesktop() {
   if (haveDesktop_) return;
   haveDesktop_ = true;
+  capturing_ = true;
+  ReadDesktop();
+  capturing_ = false;
+  for (uint32_t name : removedWhileCapturing_) OutputRemoved(name);
+  removedWhileCapturing_.clear();
+}
+
+void WaylandBackend::ReadDesktop() {
   // Black where no output's picture lands.
   picture_.assign(static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height),
                   kOpaque);

@@ -54,6 +54,7 @@ class WaylandBackend final : public Backend {
   bool LearnOutputs();
   // The desktop picture, read once, before anything of ours shows.
   void EnsureDesktop();
+  void ReadDesktop();
   bool DesktopFromPortal(std::string* why);
   PictureView Picture();
 
@@ -76,6 +77,10 @@ class WaylandBackend final : public Backend {
   Layout layout_;
   std::vector<uint32_t> picture_;
   bool haveDesktop_ = false;
+  // While the desktop is read, outputs stay in the layout's order: one
+  // removed meanwhile goes afterwards.
+  bool capturing_ = false;
+  std::vector<uint32_t> removedWhileCapturing_;
   bool lent_ = false;
 
   HWND window_ = nullptr;  // the saver's window while it shows

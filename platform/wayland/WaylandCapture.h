@@ -9,8 +9,8 @@
 
 namespace platform::wayland {
 
-// Copies each output's frame, as it shows it, into `picture` at its part of
-// the layout (`layout.parts`, in the order of `outputs`). False, with the
+// Copies each output's frame, as it shows it, into `picture` at its place
+// in the layout (PlaceInLayout). False, with the
 // reason in `why`, when the compositor offers no screencopy or an output
 // could not be read; outputs read before then stay in the picture.
 bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout& layout,

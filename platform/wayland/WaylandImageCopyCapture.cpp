@@ -154,14 +154,15 @@ bool CaptureOutputsByImageCopy(Connection& connection, const Outputs& outputs, c
       return false;
     }
   }
-  for (size_t index = 0; index < copies.size(); ++index) {
-    Copy& copy = *copies[index];
+  for (const auto& each : copies) {
+    Copy& copy = *each;
     if (copy.failed) {
       *why = Named(*copy.output, copy.why);
       return false;
     }
     copy.described.data = copy.memory->data();
-    const PictureRect& part = layout.parts[index];
+    // Placed by the layout, whenever the output came.
+    const PictureRect part = PlaceInLayout(layout, copy.output->Geometry());
     if (!PlaceFrame(copy.described, picture, part.x, part.y)) {
       *why = Named(*copy.output, "its frame cannot be read");
       return false;

@@ -111,6 +111,10 @@ void WaylandBackend::HideSurfaces() {
 }
 
 void WaylandBackend::OutputRemoved(uint32_t name) {
+  if (capturing_) {
+    removedWhileCapturing_.push_back(name);
+    return;
+  }
   std::unique_ptr<Output> output = outputs_.Take(name);
   if (!output) return;
   covers_.erase(
