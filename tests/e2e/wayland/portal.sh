@@ -27,9 +27,17 @@ expect_refusal "no screenshot portal"
 pids+=($!)
 sleep 0.5
 
+# The portal's answers as the bus carries them: the file it names.
+need_tools dbus-monitor
+dbus-monitor --session "type='signal',interface='org.freedesktop.portal.Request'" \
+  >"$work/monitor.log" 2>&1 &
+pids+=($!)
+sleep 0.3
 "$shot_tool" "$work/portal.ppm" 2>"$work/shot.err" || fail "no picture from the portal: $(cat "$work/shot.err" "$work/portal.log")"
 count="$(differing "$work/desktop.png" "$work/portal.ppm")"
 [ "$count" = 0 ] || fail "the portal's picture differs from the desktop in $count pixels"
-left="$(grep -o 'file://[^ ]*' "$work/portal-wlr.log" | tail -n1 || true)"
-[ -z "$left" ] || [ ! -e "${left#file://}" ] || fail "the portal's file ${left#file://} was left behind"
+sleep 0.2
+uri="$(sed -n 's/.*string "\(file:[^"]*\)".*/\1/p' "$work/monitor.log" | tail -n1)"
+[ -n "$uri" ] || fail "the bus carried no answer with a file: $(cat "$work/monitor.log")"
+[ ! -e "${uri#file://}" ] || fail "the portal's file ${uri#file://} was left behind"
 echo "portal: the desktop to the pixel from the real portal; refusals said in one line"
