@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the Wayland end-to-end scripts: a work folder, failures, a
 # headless sway of the script's own (as nobody when run as root: sway
 # refuses root) with a known picture as its wallpaper, screenshots with
@@ -103,13 +104,16 @@ CONF
   ) >"$work/sway.log" 2>&1 &
   sway_pid=$!
   export XDG_RUNTIME_DIR="$runtime"
-  local socket="" tries=0
+  local socket="" path tries=0
   until [ -n "$socket" ] && swaymsg -t get_outputs >/dev/null 2>&1; do
     tries=$((tries + 1))
     [ $tries -lt 250 ] || fail "sway did not start"
     kill -0 "$sway_pid" 2>/dev/null || fail "sway ended at its start"
     sleep 0.04
-    socket="$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n1 || true)"
+    socket=""
+    for path in "$runtime"/wayland-*; do
+      [ -S "$path" ] && socket="${path##*/}" && break
+    done
     SWAYSOCK="$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -n1 || true)"
     export SWAYSOCK
   done
