@@ -164,12 +164,12 @@ void Cover::Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const {
 }
 
 bool Cover::Show(const PictureView& picture) {
-  if (!configured_ || closed_) return true;
-  // Until the compositor has used the last commit, a newer one would only
-  // be thrown away: the frame waits for the next present (or the wait of a
-  // loop with nothing else to do).
+  if (closed_) return true;
+  // Until the surface is configured, or the compositor has used the last
+  // commit, the frame waits for the next present (or the wait of a loop
+  // with nothing else to do).
   stale_ = true;
-  if (frame_ != nullptr) return true;
+  if (!configured_ || frame_ != nullptr) return true;
   if (!MakeBuffers()) return false;
   const int index = buffers_->Free(committed_);
   if (index < 0) return false;
