@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
   run.delayMicroseconds = options.delayMicroseconds;
   run.showFrameRate = options.showFrameRate;
 
+  // The hack draws into XScreenSaver's X windows, on a Wayland session too.
+  setenv("VITRASCOPE_BACKEND", "x11", 0);
   platform::Backend& backend = platform::RequireBackend();
   const bool allowDesktop = UserAllowsDesktopImages();
   uintptr_t id = 0;

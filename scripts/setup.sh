@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing need (Debian packages), only what is
 # missing. Run as root, or with sudo available.
-#   scripts/setup.sh            the Linux build, its tests and a display server,
-#                               and the browser build (emscripten) with its browser
+#   scripts/setup.sh            the Linux build, its tests, an X server, the
+#                               Wayland compositors, idle daemon and portal
+#                               the tests run, and the browser build
+#                               (emscripten) with its browser
 #   scripts/setup.sh --windows  also the 32-bit Windows cross build and Wine
 set -euo pipefail
 
@@ -16,6 +18,9 @@ packages=(
   xscreensaver xscreensaver-data lintian dpkg-dev file libxml2-utils desktop-file-utils
   zip unzip
   emscripten chromium nodejs
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
+  sway swaybg swayidle grim wtype weston
+  dbus xdg-desktop-portal xdg-desktop-portal-wlr pipewire
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1

@@ -10,17 +10,18 @@ cd "$(dirname "$0")/.."
 suites=(linux web windows fuzz sanitized)
 declare -A ran=() why=()
 skipped=()
-# The tests that skipped themselves (GTEST_SKIP, or a script's "NAME: skipped:
-# REASON" line), with their reasons, from
-# CTest's log of build folder $1; $2 names the suite.
+# The tests that skipped themselves, with their reasons, from CTest's log of
+# build folder $1 ($2 names the suite): GoogleTest's GTEST_SKIP, and the
+# scripts that print "SCRIPT: skipped: REASON" or "SCRIPT: not run: REASON"
+# (and exit 77).
 note_skipped_tests() {
   local line
   while IFS= read -r line; do
     skipped+=("$2: $line")
-  done < <(awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+  done < <(awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 }
                 /: Skipped$/ { getline reason }
                 /^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason }
-                /^[^ ]+: skipped: / { sub(/^[^ ]+: skipped: /, ""); print test ": " $0 }' \
+                /^[^ ]+: (skipped|not run): / { sub(/^[^ ]+: (skipped|not run): /, ""); print test ": " $0 }' \
              "$1/Testing/Temporary/LastTest.log")
 }
 summary() {
@@ -93,3 +94,4 @@ scripts/test-sanitized.sh
 ran[sanitized]=1
 note_skipped_tests build-asan sanitized
 skipped+=("sanitized: reliability.ValgrindFullScreenRun: Valgrind cannot run a sanitized binary (the linux suite runs it)")
+skipped+=("sanitized: wayland.ValgrindRun: Valgrind cannot run a sanitized binary (the linux suite runs it)")

@@ -1,5 +1,7 @@
 #include "shell/SaverLoop.h"
 
+#include <cstdlib>
+
 #include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
 #include "settings/Settings.h"
@@ -28,6 +30,24 @@ bool RunFrameSteps(CMyScreenImage& image, SaverMode mode) {
                                     [mode] { return RunIsEnding(mode); });
 }
 
+// VITRASCOPE_TEST_FRAMES=N (tests only): the picture is held once N frames
+// have been presented, so that a test can compare the screen with the
+// offline melt of as many frames. -1 when unset.
+long TestFrameLimit() {
+  const char* text = std::getenv("VITRASCOPE_TEST_FRAMES");
+  if (text == nullptr || *text == '\0') return -1;
+  char* end = nullptr;
+  const long frames = std::strtol(text, &end, 10);
+  return *end == '\0' && frames >= 0 ? frames : -1;
+}
+
+// Held: the last frame stays on the screen and only messages are handled,
+// waiting for them rather than spinning.
+void WaitWhileHeld() {
+  MSG pending{};
+  if (!PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+}
+
 }  // namespace
 
 WPARAM RunSaverLoop(SaverMode mode) {
@@ -38,6 +58,8 @@ WPARAM RunSaverLoop(SaverMode mode) {
   g_drawRegion.height -= 1;
 
   int previewCountdown = kPreviewFrames;
+  const long frameLimit = TestFrameLimit();
+  long frames = 0;
   MSG message{};
   for (;;) {
     PollOneMessage(message);
@@ -46,9 +68,16 @@ WPARAM RunSaverLoop(SaverMode mode) {
       --previewCountdown;
     }
     if (message.message == WM_DESTROY) break;
+    if (frameLimit >= 0 && frames >= frameLimit) {
+      WaitWhileHeld();
+      continue;
+    }
     // An unfinished frame is dropped; the next turn handles the messages
     // that end the run, one a turn as always.
-    if (RunFrameSteps(image, mode)) image.Present();
+    if (RunFrameSteps(image, mode)) {
+      image.Present();
+      ++frames;
+    }
   }
   return message.wParam;
 }

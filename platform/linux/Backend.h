@@ -67,6 +67,9 @@ class Backend {
   // Turns pending native events into posted messages (PostMessageA) for our
   // windows; never waits.
   virtual void PumpEvents() = 0;
+  // Waits until native events may have come, for a loop with nothing else
+  // to do (WaitMessage); backends that cannot wait return at once.
+  virtual void WaitForEvents() {}
   // The pointer in screen coordinates.
   virtual POINT CursorPos() = 0;
   // Blank cursor over our windows while hidden.

@@ -9,11 +9,19 @@
 #include "platform/linux/Windows.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "platform/x11/X11Backend.h"
+#ifdef VITRASCOPE_HAVE_WAYLAND
+#include "platform/wayland/WaylandBackend.h"
+#endif
 
 namespace platform {
 namespace {
 
+// On a Wayland session with XWayland the X root is not the desktop: the
+// compositor's own protocols come first.
 const BackendEntry kBackends[] = {
+#ifdef VITRASCOPE_HAVE_WAYLAND
+    {"wayland", "the Wayland compositor named by WAYLAND_DISPLAY", true, CreateWaylandBackend},
+#endif
     {"x11", "the X server named by DISPLAY", true, CreateX11Backend},
     {"offscreen", "an in-memory screen, for tests and headless runs", false,
      CreateOffscreenBackend},
@@ -59,8 +67,8 @@ Backend& RequireBackend() {
   Backend* backend = CurrentBackend();
   if (backend == nullptr) {
     std::fprintf(stderr,
-                 "vitrascope: no display to run on (is DISPLAY set and the X server "
-                 "reachable?)\n");
+                 "vitrascope: no display to run on (is WAYLAND_DISPLAY or DISPLAY set and "
+                 "its server reachable?)\n");
     std::exit(1);
   }
   return *backend;

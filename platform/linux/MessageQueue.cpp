@@ -50,6 +50,14 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
   return FALSE;
 }
 
+BOOL WINAPI WaitMessage(void) {
+  platform::Backend* backend = platform::CurrentBackend();
+  if (backend == nullptr) return FALSE;
+  backend->PumpEvents();
+  if (Queue().empty()) backend->WaitForEvents();
+  return TRUE;
+}
+
 BOOL WINAPI TranslateMessage(const MSG* /*message*/) {
   // Character messages are never needed: keys only have to reach the window.
   return FALSE;

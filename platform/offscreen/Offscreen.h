@@ -61,6 +61,9 @@ void SetCapturesFail(bool fail);
 // Called after every PresentScreen, with the count so far; lets a test act
 // between frames (move the pointer, post a message).
 void SetPresentHook(std::function<void(int presents)> hook);
+// Called at every wait for events (WaitMessage), with the count so far: the
+// offscreen screen has no events to wait for, so a test acts there instead.
+void SetWaitHook(std::function<void(int waits)> hook);
 
 // Moves the pointer; queues a mouse move for the topmost visible window of
 // ours that covers the new position.

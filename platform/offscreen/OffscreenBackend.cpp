@@ -245,6 +245,10 @@ class OffscreenBackend final : public Backend {
   }
 
   void PumpEvents() override {}
+  void WaitForEvents() override {
+    ++waits;
+    if (waitHook) waitHook(waits);
+  }
   POINT CursorPos() override { return pointer; }
   void SetCursorHidden(bool hidden) override { cursorHidden = hidden; }
   void SetScreenSaverRunning(bool running) override {
@@ -291,6 +295,8 @@ class OffscreenBackend final : public Backend {
   std::map<uintptr_t, RECT> foreign;
   std::vector<offscreen::RecordedBox> boxes;
   std::function<void(int)> presentHook;
+  std::function<void(int)> waitHook;
+  int waits = 0;
   std::function<void(DialogModel&)> dialogScript;
 };
 
@@ -374,6 +380,8 @@ int PresentSurfacesLent() {
 void SetPresentHook(std::function<void(int presents)> hook) {
   Instance().presentHook = std::move(hook);
 }
+
+void SetWaitHook(std::function<void(int waits)> hook) { Instance().waitHook = std::move(hook); }
 
 void MovePointer(int x, int y) {
   OffscreenBackend& backend = Instance();

@@ -41,6 +41,7 @@ class X11Backend final : public Backend {
   bool ForeignWindowRect(uintptr_t nativeId, RECT* rect) override;
 
   void PumpEvents() override;
+  void WaitForEvents() override;
   POINT CursorPos() override;
   void SetCursorHidden(bool hidden) override;
   void SetScreenSaverRunning(bool running) override;

@@ -9,6 +9,7 @@
 //              dropped; no WM_CHAR.
 // DEPENDS      Xlib.
 #include <X11/Xutil.h>
+#include <poll.h>
 
 #include <algorithm>
 
@@ -61,6 +62,13 @@ void X11Backend::PumpEvents() {
     XNextEvent(display_, &event);
     HandleEvent(event);
   }
+}
+
+void X11Backend::WaitForEvents() {
+  if (XPending(display_) > 0) return;
+  // Grabs still wanted are retried on their own schedule.
+  pollfd connection = {ConnectionNumber(display_), POLLIN, 0};
+  poll(&connection, 1, grabWindow_ != 0 ? 100 : -1);
 }
 
 void X11Backend::HandleEvent(const XEvent& event) {

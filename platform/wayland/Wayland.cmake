@@ -1,0 +1,39 @@
+# The Wayland backend, in the platform library: its files (the plain
+# helpers are built always, see ../CMakeLists.txt; the ext-image-copy-capture
+# path only where its XML is), the protocol code
+# generated for it, the screenshot portal where its source is there.
+file(GLOB wayland_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+foreach(built_always WaylandPortalScreenshot WaylandDamage WaylandLayout WaylandPixels
+                     WaylandPointerTrack WaylandImageCopyCapture)
+  list(REMOVE_ITEM wayland_sources ${CMAKE_CURRENT_LIST_DIR}/${built_always}.cpp)
+endforeach()
+target_sources(vitrascope_platform PRIVATE ${wayland_sources})
+target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_WAYLAND=1)
+foreach(xml xdg-shell.xml xdg-output-unstable-v1.xml viewporter.xml
+            wlr-layer-shell-unstable-v1.xml wlr-screencopy-unstable-v1.xml)
+  vitrascope_wayland_protocol(vitrascope_platform ${xml})
+endforeach()
+target_link_libraries(vitrascope_platform PRIVATE PkgConfig::WAYLAND_CLIENT
+                      vitrascope_sample_desktop)
+
+# The capture protocol that replaces screencopy, where its XML is.
+if(VITRASCOPE_EXT_IMAGE_COPY_CAPTURE_XML AND VITRASCOPE_EXT_IMAGE_CAPTURE_SOURCE_XML)
+  vitrascope_wayland_protocol(vitrascope_platform ${VITRASCOPE_EXT_IMAGE_CAPTURE_SOURCE_XML})
+  vitrascope_wayland_protocol(vitrascope_platform ${VITRASCOPE_EXT_IMAGE_COPY_CAPTURE_XML})
+  target_sources(vitrascope_platform PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WaylandImageCopyCapture.cpp)
+  target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE=1)
+endif()
+
+# The portal: sd-bus for the call, libpng for the picture it writes.
+set(VITRASCOPE_WAYLAND_PORTAL_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WaylandPortalScreenshot.cpp)
+if(EXISTS ${VITRASCOPE_WAYLAND_PORTAL_SOURCE})
+  pkg_check_modules(SYSTEMD_BUS QUIET IMPORTED_TARGET libsystemd)
+  find_package(PNG)
+  if(SYSTEMD_BUS_FOUND AND PNG_FOUND)
+    target_sources(vitrascope_platform PRIVATE ${VITRASCOPE_WAYLAND_PORTAL_SOURCE})
+    target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_PORTAL=1)
+    target_link_libraries(vitrascope_platform PRIVATE PkgConfig::SYSTEMD_BUS PNG::PNG)
+  else()
+    message(STATUS "Wayland backend: no screenshot portal (libsystemd or libpng missing)")
+  endif()
+endif()

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/linux/Backend.h"
+
+namespace platform {
+
+// Null when no Wayland compositor answers, or when the run is a preview
+// inside an X window and an X display is there (the x11 backend's).
+std::unique_ptr<Backend> CreateWaylandBackend();
+
+// True when a Wayland display is named or there: WAYLAND_DISPLAY, or
+// wayland-0 in XDG_RUNTIME_DIR.
+bool WaylandDisplayPresent();
+
+}  // namespace platform

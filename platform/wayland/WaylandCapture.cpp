@@ -1,0 +1,157 @@
+// BACKEND      wayland: capture through wlr-screencopy.
+// SUPPORTS     zwlr_screencopy_manager_v1 versions 1 to 3, without the
+//              cursor; every output at once; the shm formats of
+//              WaylandPixels.cpp, y-inverted frames, transforms.
+// LIMITATIONS  dmabuf-only frames are refused (shm is asked for); an
+//              output that fails is reported, not retried.
+// DEPENDS      libwayland-client, wlr-screencopy.
+#include "platform/wayland/WaylandCapture.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/wayland/WaylandShmBuffers.h"
+
+namespace platform::wayland {
+namespace {
+
+struct Copy {
+  Connection* connection = nullptr;
+  const Output* output = nullptr;
+  zwlr_screencopy_frame_v1* frame = nullptr;
+  uint32_t version = 0;
+  Frame described;
+  bool haveShm = false;
+  bool copying = false;
+  bool ready = false;
+  bool failed = false;
+  std::string why;
+  std::unique_ptr<ShmMemory> memory;
+  wl_buffer* buffer = nullptr;
+
+  ~Copy() {
+    if (buffer != nullptr) wl_buffer_destroy(buffer);
+    if (frame != nullptr) zwlr_screencopy_frame_v1_destroy(frame);
+  }
+
+  void Fail(std::string reason) {
+    failed = true;
+    why = std::move(reason);
+  }
+
+  // Once the compositor has said which buffer it wants.
+  void Start() {
+    if (copying || failed) return;
+    if (!haveShm) return Fail("it offers no shared-memory frame");
+    if (BytesPerPixel(described.format) == 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "its pixel format 0x%08x is not one we read",
+                    described.format);
+      return Fail(text);
+    }
+    const size_t size = static_cast<size_t>(described.stride) * described.height;
+    memory = ShmMemory::Make(connection->globals().shm, size);
+    if (!memory) return Fail("no shared memory for its frame");
+    buffer = wl_shm_pool_create_buffer(memory->pool(), 0, described.width, described.height,
+                                       described.stride, described.format);
+    zwlr_screencopy_frame_v1_copy(frame, buffer);
+    copying = true;
+  }
+};
+
+void OnBuffer(void* data, zwlr_screencopy_frame_v1* /*frame*/, uint32_t format, uint32_t width,
+              uint32_t height, uint32_t stride) {
+  auto* copy = static_cast<Copy*>(data);
+  copy->described.format = format;
+  copy->described.width = static_cast<int>(width);
+  copy->described.height = static_cast<int>(height);
+  copy->described.stride = static_cast<int>(stride);
+  copy->haveShm = true;
+  // Before version 3 nothing follows: the buffer is all there is.
+  if (copy->version < 3) copy->Start();
+}
+
+void OnFlags(void* data, zwlr_screencopy_frame_v1* /*frame*/, uint32_t flags) {
+  static_cast<Copy*>(data)->described.yInverted =
+      (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+
+void OnReady(void* data, zwlr_screencopy_frame_v1* /*frame*/, uint32_t /*sec_hi*/,
+             uint32_t /*sec_lo*/, uint32_t /*nsec*/) {
+  static_cast<Copy*>(data)->ready = true;
+}
+
+void OnFailed(void* data, zwlr_screencopy_frame_v1* /*frame*/) {
+  static_cast<Copy*>(data)->Fail("the compositor refused to copy it");
+}
+
+void OnDamage(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void OnDmabuf(void*, zwlr_screencopy_frame_v1*, uint32_t, uint32_t, uint32_t) {}
+void OnBufferDone(void* data, zwlr_screencopy_frame_v1* /*frame*/) {
+  static_cast<Copy*>(data)->Start();
+}
+
+const zwlr_screencopy_frame_v1_listener kFrameListener = {.buffer = OnBuffer,
+                                                          .flags = OnFlags,
+                                                          .ready = OnReady,
+                                                          .failed = OnFailed,
+                                                          .damage = OnDamage,
+                                                          .linux_dmabuf = OnDmabuf,
+                                                          .buffer_done = OnBufferDone};
+
+std::string Named(const Output& output, const std::string& what) {
+  return "output " + (output.label.empty() ? std::to_string(output.name) : output.label) + ": " +
+         what;
+}
+
+}  // namespace
+
+bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout& layout,
+                    const PictureView& picture, std::string* why) {
+  zwlr_screencopy_manager_v1* manager = connection.globals().screencopy;
+  if (manager == nullptr) {
+    *why = "the compositor offers no screencopy";
+    return false;
+  }
+  std::vector<std::unique_ptr<Copy>> copies;
+  for (const auto& output : outputs.list()) {
+    auto copy = std::make_unique<Copy>();
+    copy->connection = &connection;
+    copy->output = output.get();
+    copy->version = connection.globals().screencopyVersion;
+    copy->described.transform = output->transform;
+    copy->frame = zwlr_screencopy_manager_v1_capture_output(manager, 0, output->output);
+    zwlr_screencopy_frame_v1_add_listener(copy->frame, &kFrameListener, copy.get());
+    copies.push_back(std::move(copy));
+  }
+  auto pending = [&copies] {
+    for (const auto& copy : copies) {
+      if (!copy->ready && !copy->failed) return true;
+    }
+    return false;
+  };
+  while (pending()) {
+    if (!connection.Dispatch(-1)) {
+      *why = "the connection was lost";
+      return false;
+    }
+  }
+  for (const auto& each : copies) {
+    Copy& copy = *each;
+    if (copy.failed) {
+      *why = Named(*copy.output, copy.why);
+      return false;
+    }
+    copy.described.data = copy.memory->data();
+    // Placed by the layout, whenever the output came.
+    const PictureRect part = PlaceInLayout(layout, copy.output->Geometry());
+    if (!PlaceFrame(copy.described, picture, part.x, part.y)) {
+      *why = Named(*copy.output, "its frame cannot be read");
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,20 @@
+// The desktop picture through ext-image-copy-capture, the capture protocol
+// that replaces wlr-screencopy: each output as an image capture source, one
+// frame of each. Built only where the protocols' XML was found
+// (wayland-protocols 1.37 and later).
+#pragma once
+
+#include <string>
+
+#include "platform/wayland/WaylandOutputs.h"
+#include "platform/wayland/WaylandPixels.h"
+
+namespace platform::wayland {
+
+// As CaptureOutputs (WaylandCapture.h), through the ext protocols; false,
+// with the reason in `why`, when the compositor lacks them or an output
+// could not be read.
+bool CaptureOutputsByImageCopy(Connection& connection, const Outputs& outputs, const Layout& layout,
+                               const PictureView& picture, std::string* why);
+
+}  // namespace platform::wayland

@@ -1,0 +1,339 @@
+// BACKEND      wayland: the desktop from the screenshot portal.
+// SUPPORTS     org.freedesktop.portal.Screenshot on the session bus,
+//              non-interactive; the Request's Response from the portal
+//              that took the call (on the path handle_token announces, and
+//              on the one it returns, for older portals); a file:// URI
+//              with %-escapes; any PNG libpng reads, read as the render
+//              tool reads it (palette and grey expanded, 16-bit samples
+//              by their high byte, alpha dropped).
+// LIMITATIONS  waits 10 s at most (a desktop may ask the user once); a
+//              URI that is not a local regular file is refused.
+// DEPENDS      sd-bus (libsystemd), libpng.
+#include "platform/wayland/WaylandPortalScreenshot.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <systemd/sd-bus.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace platform::wayland {
+namespace {
+
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+constexpr uint64_t kResponseTimeoutUs = 10'000'000;
+
+struct BusDeleter {
+  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+struct SlotDeleter {
+  void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }
+};
+struct MessageDeleter {
+  void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Bus = std::unique_ptr<sd_bus, BusDeleter>;
+using Slot = std::unique_ptr<sd_bus_slot, SlotDeleter>;
+using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
+
+// What the Response signal said, once it came. Only the portal that
+// answered the call (its unique name in `portal`) is listened to.
+struct Response {
+  std::string portal;
+  bool arrived = false;
+  uint32_t code = 2;
+  std::string uri;
+  std::string why;
+};
+
+uint64_t NowUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1'000'000 + static_cast<uint64_t>(now.tv_nsec) / 1000;
+}
+
+std::string Errno(int negative) { return std::strerror(-negative); }
+
+// Reads the `uri` of the results (a{sv}); other entries are skipped.
+int ReadUri(sd_bus_message* message, std::string* uri) {
+  int r = sd_bus_message_enter_container(message, 'a', "{sv}");
+  if (r < 0) return r;
+  while ((r = sd_bus_message_enter_container(message, 'e', "sv")) > 0) {
+    const char* key = nullptr;
+    if ((r = sd_bus_message_read(message, "s", &key)) < 0) return r;
+    if (std::strcmp(key, "uri") == 0 && sd_bus_message_enter_container(message, 'v', "s") > 0) {
+      const char* value = nullptr;
+      if ((r = sd_bus_message_read(message, "s", &value)) < 0) return r;
+      *uri = value;
+      if ((r = sd_bus_message_exit_container(message)) < 0) return r;
+    } else if ((r = sd_bus_message_skip(message, "v")) < 0) {
+      return r;
+    }
+    if ((r = sd_bus_message_exit_container(message)) < 0) return r;
+  }
+  if (r < 0) return r;
+  return sd_bus_message_exit_container(message);
+}
+
+int OnResponse(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* response = static_cast<Response*>(data);
+  const char* sender = sd_bus_message_get_sender(message);
+  if (response->arrived || sender == nullptr || response->portal != sender) return 0;
+  response->arrived = true;
+  int r = sd_bus_message_read(message, "u", &response->code);
+  if (r >= 0) r = ReadUri(message, &response->uri);
+  if (r < 0) response->why = "the portal's answer could not be read: " + Errno(r);
+  return 0;
+}
+
+Slot WatchRequest(sd_bus* bus, const std::string& path, Response* response, std::string* why) {
+  sd_bus_slot* slot = nullptr;
+  const int r =
+      sd_bus_match_signal(bus, &slot, nullptr, path.c_str(), "org.freedesktop.portal.Request",
+                          "Response", OnResponse, response);
+  if (r < 0) *why = "cannot watch the portal's request: " + Errno(r);
+  return Slot(slot);
+}
+
+// The request object the portal will answer on: .../request/SENDER/TOKEN,
+// SENDER being our unique name without ':' and with '.' as '_'.
+std::string RequestPath(sd_bus* bus, const std::string& token) {
+  const char* unique = nullptr;
+  if (sd_bus_get_unique_name(bus, &unique) < 0 || unique == nullptr) return {};
+  std::string sender(unique[0] == ':' ? unique + 1 : unique);
+  for (char& c : sender) {
+    if (c == '.') c = '_';
+  }
+  return std::string(kPortalPath) + "/request/" + sender + "/" + token;
+}
+
+bool AwaitResponse(sd_bus* bus, const Response& response, std::string* why) {
+  const uint64_t deadline = NowUs() + kResponseTimeoutUs;
+  while (!response.arrived) {
+    const int r = sd_bus_process(bus, nullptr);
+    if (r < 0) {
+      *why = "the session bus failed: " + Errno(r);
+      return false;
+    }
+    if (r > 0) continue;
+    const uint64_t now = NowUs();
+    if (now >= deadline) {
+      *why = "the screenshot portal did not answer within 10 s";
+      return false;
+    }
+    const int w = sd_bus_wait(bus, deadline - now);
+    if (w < 0 && w != -EINTR) {
+      *why = "the session bus failed: " + Errno(w);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Asks for the screenshot and waits for its Response; the file's URI in *uri.
+bool RequestScreenshot(sd_bus* bus, std::string* uri, std::string* why) {
+  const std::string token = "vitrascope" + std::to_string(getpid());
+  const std::string expected = RequestPath(bus, token);
+  if (expected.empty()) {
+    *why = "the session bus gave no unique name";
+    return false;
+  }
+  Response response;
+  Slot expectedSlot = WatchRequest(bus, expected, &response, why);
+  if (!expectedSlot) return false;
+
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* rawReply = nullptr;
+  const int r = sd_bus_call_method(bus, kPortal, kPortalPath, "org.freedesktop.portal.Screenshot",
+                                   "Screenshot", &error, &rawReply, "sa{sv}", "", 2, "interactive",
+                                   "b", 0, "handle_token", "s", token.c_str());
+  Message reply(rawReply);
+  if (r < 0) {
+    *why = std::string("no screenshot portal: ") +
+           (error.message != nullptr ? error.message : Errno(r).c_str());
+    sd_bus_error_free(&error);
+    return false;
+  }
+  const char* handle = nullptr;
+  const char* portal = sd_bus_message_get_sender(reply.get());
+  if (portal != nullptr) response.portal = portal;
+  if (sd_bus_message_read(reply.get(), "o", &handle) < 0 || handle == nullptr) {
+    *why = "the screenshot portal returned no request";
+    return false;
+  }
+  Slot returnedSlot;
+  if (expected != handle) {
+    returnedSlot = WatchRequest(bus, handle, &response, why);
+    if (!returnedSlot) return false;
+  }
+  if (!AwaitResponse(bus, response, why)) return false;
+  if (!response.why.empty()) {
+    *why = response.why;
+    return false;
+  }
+  if (response.code != 0) {
+    *why = response.code == 1
+               ? "the screenshot was refused"
+               : "the screenshot portal failed (response " + std::to_string(response.code) + ")";
+    return false;
+  }
+  if (response.uri.empty()) {
+    *why = "the screenshot portal gave no file";
+    return false;
+  }
+  *uri = response.uri;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "file:///a%20b.png" -> "/a b.png"; "" for anything else (another host,
+// another scheme, a broken escape, a NUL).
+std::string LocalPath(const std::string& uri) {
+  std::string rest;
+  if (uri.rfind("file:///", 0) == 0) {
+    rest = uri.substr(7);
+  } else if (uri.rfind("file://localhost/", 0) == 0) {
+    rest = uri.substr(16);
+  } else {
+    return {};
+  }
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '%') {
+      path += rest[i];
+      continue;
+    }
+    if (i + 2 >= rest.size()) return {};
+    const int high = HexDigit(rest[i + 1]);
+    const int low = HexDigit(rest[i + 2]);
+    if (high < 0 || low < 0 || (high == 0 && low == 0)) return {};
+    path += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return path;
+}
+
+// State reached from libpng's callbacks. libpng leaves a failing call by
+// longjmp, which skips destructors: what has one lives here, outside the
+// frame the jump abandons.
+struct PngSession {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  std::FILE* file = nullptr;
+  std::vector<png_bytep> rows;
+  char message[200] = "corrupt PNG data";
+
+  ~PngSession() {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
+  std::snprintf(session->message, sizeof session->message, "corrupt PNG data (%s)", message);
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// As the render tool reads a picture: every colour type and depth becomes
+// 8-bit RGB, 16-bit samples keep their high byte, alpha is dropped (a
+// desktop is opaque). Locals are not touched after setjmp returns twice.
+bool DecodePng(PngSession* s, PortalPicture* picture) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  png_init_io(s->png, s->file);
+  png_read_info(s->png, s->info);
+  const png_uint_32 width = png_get_image_width(s->png, s->info);
+  const png_uint_32 height = png_get_image_height(s->png, s->info);
+  if (width == 0 || height == 0 || width > 32768 || height > 32768) {
+    std::snprintf(s->message, sizeof s->message, "a picture of %ux%u", width, height);
+    return false;
+  }
+  png_set_expand(s->png);
+  png_set_strip_16(s->png);
+  png_set_strip_alpha(s->png);
+  png_set_gray_to_rgb(s->png);
+  png_set_interlace_handling(s->png);
+  png_read_update_info(s->png, s->info);
+  const size_t rowSize = png_get_rowbytes(s->png, s->info);
+  if (rowSize != size_t{3} * width) {
+    std::snprintf(s->message, sizeof s->message, "an unsupported PNG layout");
+    return false;
+  }
+  picture->rgb.resize(rowSize * height);
+  s->rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = picture->rgb.data() + rowSize * y;
+  png_read_image(s->png, s->rows.data());
+  png_read_end(s->png, nullptr);
+  picture->width = static_cast<int>(width);
+  picture->height = static_cast<int>(height);
+  return true;
+}
+
+bool ReadPng(const std::string& path, PortalPicture* picture, std::string* why) {
+  PngSession session;
+  session.file = std::fopen(path.c_str(), "rb");
+  if (session.file == nullptr) {
+    *why = "cannot open the portal's screenshot " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
+  if (session.png != nullptr) session.info = png_create_info_struct(session.png);
+  if (session.info == nullptr) {
+    *why = "out of memory for the portal's screenshot";
+    return false;
+  }
+  if (!DecodePng(&session, picture)) {
+    picture->rgb.clear();
+    picture->width = picture->height = 0;
+    *why = std::string("the portal's screenshot is ") + session.message;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TakePortalScreenshot(PortalPicture* picture, std::string* why) {
+  std::string ignored;
+  if (why == nullptr) why = &ignored;
+  sd_bus* rawBus = nullptr;
+  const int r = sd_bus_open_user(&rawBus);
+  Bus bus(rawBus);
+  if (r < 0) {
+    *why = "no session bus for the screenshot portal: " + Errno(r);
+    return false;
+  }
+  std::string uri;
+  if (!RequestScreenshot(bus.get(), &uri, why)) return false;
+  const std::string path = LocalPath(uri);
+  if (path.empty()) {
+    *why = "the portal's screenshot is not a local file: " + uri;
+    return false;
+  }
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    *why = "the portal's screenshot is not a regular file: " + path;
+    return false;
+  }
+  const bool read = ReadPng(path, picture, why);
+  unlink(path.c_str());
+  return read;
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,198 @@
+// BACKEND      wayland: our windows as surfaces, and events into messages.
+// SUPPORTS     WS_POPUP: a cover over every output, shown with the captured
+//              desktop as its first picture; outputs added while it shows
+//              are covered, removed ones let go, a cover the compositor
+//              closes is opened again once; neither style: the debug
+//              window, an ordinary toplevel whose close request arrives as
+//              WM_CLOSE; pointer motion -> WM_MOUSEMOVE; SIGTERM/SIGINT ->
+//              WM_DESTROY; a lost compositor ends the process (exit code 1).
+// LIMITATIONS  WS_CHILD (a preview inside an X window) is refused with a
+//              line: there is no X display, or the x11 backend would run.
+// DEPENDS      libwayland-client.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/linux/MessageQueue.h"
+#include "platform/linux/Windows.h"
+#include "platform/wayland/WaylandBackendImpl.h"
+
+namespace platform::wayland {
+namespace {
+
+constexpr uintptr_t kCoversNative = 1;
+constexpr uintptr_t kDebugNative = 2;
+// Roundtrips to wait for a new surface's first configure.
+constexpr int kConfigureRounds = 20;
+
+LPARAM PackPoint(int x, int y) {
+  return static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) |
+                             static_cast<WORD>(x));
+}
+
+}  // namespace
+
+bool WaylandBackend::CreateNativeWindow(WindowRecord& window) {
+  if (window.style & WS_CHILD) {
+    std::fprintf(stderr,
+                 "vitrascope: a preview needs its host's X display (DISPLAY); there is none\n");
+    return false;
+  }
+  // Read before anything of ours can show.
+  EnsureDesktop();
+  window.native = (window.style & WS_POPUP) ? kCoversNative : kDebugNative;
+  title_ = window.title;
+  return true;
+}
+
+bool WaylandBackend::ForeignWindowRect(uintptr_t /*nativeId*/, RECT* /*rect*/) {
+  std::fprintf(stderr,
+               "vitrascope: the preview's host is an X window, and there is no X display "
+               "(DISPLAY) to find it on\n");
+  return false;
+}
+
+void WaylandBackend::ShowNativeWindow(WindowRecord& window, bool show) {
+  if (window.native == 0) return;
+  if (!show) {
+    if (window.handle == window_) HideSurfaces();
+    connection_->Flush();
+    return;
+  }
+  if (window_ != nullptr) return;
+  ShowSurfaces(window);
+}
+
+std::unique_ptr<Cover> WaylandBackend::MakeCover(const Output& output) {
+  const Cover::Kind kind =
+      connection_->globals().layerShell != nullptr ? Cover::Kind::kLayer : Cover::Kind::kFullscreen;
+  return std::make_unique<Cover>(*connection_, kind, &output,
+                                 PlaceInLayout(layout_, output.Geometry()), title_.c_str(),
+                                 &counts_);
+}
+
+std::unique_ptr<Cover> WaylandBackend::MakeWindow(const WindowRecord& window) {
+  if (connection_->globals().wmBase == nullptr) return nullptr;
+  return std::make_unique<Cover>(*connection_, Cover::Kind::kWindow, nullptr,
+                                 PictureRect{0, 0, layout_.width, layout_.height},
+                                 window.title.c_str(), &counts_);
+}
+
+void WaylandBackend::ShowSurfaces(WindowRecord& window) {
+  window_ = window.handle;
+  windowIsDebug_ = window.native == kDebugNative;
+  if (windowIsDebug_) {
+    if (auto cover = MakeWindow(window)) covers_.push_back(std::move(cover));
+  } else {
+    for (const auto& output : outputs_.list()) covers_.push_back(MakeCover(*output));
+  }
+  ShowWhenConfigured();
+}
+
+void WaylandBackend::ShowWhenConfigured() {
+  auto waiting = [this] {
+    return std::any_of(covers_.begin(), covers_.end(),
+                       [](const auto& cover) { return !cover->configured() && !cover->closed(); });
+  };
+  for (int round = 0; round < kConfigureRounds && waiting(); ++round) {
+    if (!connection_->Roundtrip()) ConnectionLost();
+  }
+  // The first picture is the desktop as captured (or as the last frame
+  // left it): nothing flashes.
+  const long long before = counts_.presented;
+  const PictureView picture = Picture();
+  for (auto& cover : covers_) cover->Show(picture);
+  desktopCommits_ += counts_.presented - before;
+  if (!connection_->Flush()) ConnectionLost();
+}
+
+void WaylandBackend::HideSurfaces() {
+  covers_.clear();
+  window_ = nullptr;
+}
+
+void WaylandBackend::OutputRemoved(uint32_t name) {
+  if (capturing_) {
+    removedWhileCapturing_.push_back(name);
+    return;
+  }
+  std::unique_ptr<Output> output = outputs_.Take(name);
+  if (!output) return;
+  covers_.erase(
+      std::remove_if(covers_.begin(), covers_.end(),
+                     [&output](const auto& cover) { return cover->output() == output.get(); }),
+      covers_.end());
+}
+
+void WaylandBackend::FollowOutputs() {
+  if (window_ == nullptr || windowIsDebug_) return;
+  // Closed covers: opened again once, then the output is let go.
+  bool changed = false;
+  for (auto it = covers_.begin(); it != covers_.end();) {
+    if (!(*it)->closed()) {
+      ++it;
+      continue;
+    }
+    const Output* output = (*it)->output();
+    it = covers_.erase(it);
+    if (std::find(reopened_.begin(), reopened_.end(), output->name) != reopened_.end()) continue;
+    reopened_.push_back(output->name);
+    it = covers_.insert(it, MakeCover(*output)) + 1;
+    changed = true;
+  }
+  // New outputs, once they have told their place.
+  for (const auto& output : outputs_.list()) {
+    const bool covered = std::any_of(covers_.begin(), covers_.end(), [&output](const auto& cover) {
+      return cover->output() == output.get();
+    });
+    const bool closedBefore =
+        std::find(reopened_.begin(), reopened_.end(), output->name) != reopened_.end();
+    if (covered || !output->done || output->modeWidth <= 0) continue;
+    if (closedBefore) continue;
+    covers_.push_back(MakeCover(*output));
+    changed = true;
+  }
+  if (changed) ShowWhenConfigured();
+}
+
+void WaylandBackend::PostToWindow(UINT message) {
+  if (window_ == nullptr) return;
+  if (message == WM_MOUSEMOVE) {
+    PostMessageA(window_, WM_MOUSEMOVE, 0, PackPoint(pointer_->track().X(), pointer_->track().Y()));
+    return;
+  }
+  PostMessageA(window_, message, 0, 0);
+}
+
+void WaylandBackend::PumpEvents() {
+  if (!connection_->Dispatch(0)) ConnectionLost();
+  stats_.Presented(counts_.presented - desktopCommits_);
+  FollowOutputs();
+  if (signals_.Raised() && !signalPosted_ && window_ != nullptr) {
+    signalPosted_ = true;
+    PostToWindow(WM_DESTROY);
+  }
+  if (windowIsDebug_ && !closePosted_ && !covers_.empty() && covers_.front()->closeRequested()) {
+    closePosted_ = true;
+    PostToWindow(WM_CLOSE);
+  }
+}
+
+void WaylandBackend::WaitForEvents() {
+  if (signals_.Raised()) return;
+  // The loop has nothing to do: its picture is a finished frame, and a
+  // surface that could not take it yet takes it now.
+  const PictureView picture = Picture();
+  bool shown = false;
+  for (auto& cover : covers_) {
+    if (!cover->WantsShow()) continue;
+    if (!cover->Show(picture)) stats_.Dropped();
+    shown = true;
+  }
+  if (shown) {
+    stats_.Presented(counts_.presented - desktopCommits_);
+    if (!connection_->Flush()) ConnectionLost();
+  }
+  if (!connection_->Dispatch(-1, signals_.fd())) ConnectionLost();
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,102 @@
+// A screenshot portal that answers as told, for the cases a real one gives
+// only now and then: a refusal, a file that is not a local PNG, pictures
+// of every PNG colour type and depth. It owns org.freedesktop.portal.Desktop
+// on the session bus, answers Screenshot with the request's path (from the
+// caller's handle_token), then sends that request's Response.
+//
+//   vitrascope-fake-portal CODE [URI]
+//
+// CODE is the Response's code (0 done, 1 refused, 2 failed); URI, when
+// given, its "uri". Prints "ready" once it owns the name; serves until
+// killed.
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Answer {
+  uint32_t code = 0;
+  const char* uri = nullptr;
+};
+
+// The handle_token of the options (a{sv}), "" without one.
+std::string HandleToken(sd_bus_message* message) {
+  std::string token;
+  if (sd_bus_message_enter_container(message, 'a', "{sv}") < 0) return token;
+  while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
+    const char* key = nullptr;
+    sd_bus_message_read(message, "s", &key);
+    const char* value = nullptr;
+    if (key != nullptr && std::strcmp(key, "handle_token") == 0 &&
+        sd_bus_message_read(message, "v", "s", &value) > 0) {
+      token = value;
+    } else {
+      sd_bus_message_skip(message, "v");
+    }
+    sd_bus_message_exit_container(message);
+  }
+  sd_bus_message_exit_container(message);
+  return token;
+}
+
+int OnScreenshot(sd_bus_message* message, void* data, sd_bus_error*) {
+  const auto* answer = static_cast<const Answer*>(data);
+  const char* parent = nullptr;
+  int r = sd_bus_message_read(message, "s", &parent);
+  if (r < 0) return r;
+  std::string sender = sd_bus_message_get_sender(message) + 1;
+  for (char& c : sender) {
+    if (c == '.') c = '_';
+  }
+  const std::string path =
+      "/org/freedesktop/portal/desktop/request/" + sender + "/" + HandleToken(message);
+  r = sd_bus_reply_method_return(message, "o", path.c_str());
+  if (r < 0) return r;
+  sd_bus* bus = sd_bus_message_get_bus(message);
+  if (answer->uri != nullptr) {
+    return sd_bus_emit_signal(bus, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                              "ua{sv}", answer->code, 1, "uri", "s", answer->uri);
+  }
+  return sd_bus_emit_signal(bus, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                            "ua{sv}", answer->code, 0);
+}
+
+const sd_bus_vtable kScreenshot[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Screenshot", "sa{sv}", "o", OnScreenshot, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::fprintf(stderr, "usage: vitrascope-fake-portal CODE [URI]\n");
+    return 2;
+  }
+  Answer answer;
+  answer.code = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+  answer.uri = argc == 3 ? argv[2] : nullptr;
+  sd_bus* bus = nullptr;
+  int r = sd_bus_open_user(&bus);
+  if (r >= 0) {
+    r = sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/portal/desktop",
+                                 "org.freedesktop.portal.Screenshot", kScreenshot, &answer);
+  }
+  if (r >= 0) r = sd_bus_request_name(bus, "org.freedesktop.portal.Desktop", 0);
+  if (r < 0) {
+    std::fprintf(stderr, "vitrascope-fake-portal: %s\n", std::strerror(-r));
+    return 1;
+  }
+  std::printf("ready\n");
+  std::fflush(stdout);
+  while ((r = sd_bus_process(bus, nullptr)) >= 0) {
+    if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0) break;
+  }
+  sd_bus_flush_close_unref(bus);
+  return 0;
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The saver's screenshot portal client against a portal that answers as it
+# is told (FakePortal.cpp) on a session bus of our own: each refusal and
+# each file it cannot use gives one line saying why and no picture; every
+# PNG colour type and depth gives the picture the render tool reads from
+# the same file (16-bit by the high byte, alpha dropped), and the file is
+# removed once read. A %-escaped URI names its file.
+set -euo pipefail
+. "$(dirname "$0")/common.sh"
+shot_tool="${VITRASCOPE_PORTAL_SHOT:-}"
+fake="${VITRASCOPE_FAKE_PORTAL:-}"
+[ -x "$shot_tool" ] && [ -x "$fake" ] || skip_test "the portal client was not built (libsystemd-dev is missing)"
+start_bus
+
+fake_pid=""
+# answer CODE [URI]: the portal's next answer.
+answer() {
+  if [ -n "$fake_pid" ]; then kill "$fake_pid"; wait "$fake_pid" 2>/dev/null || true; fi
+  : >"$work/fake.out"
+  "$fake" "$@" >"$work/fake.out" 2>"$work/fake.err" &
+  fake_pid=$!
+  pids+=("$fake_pid")
+  local tries=0
+  until grep -q '^ready$' "$work/fake.out"; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "the fake portal did not start: $(cat "$work/fake.err")"
+    sleep 0.05
+  done
+}
+
+# Refusals: CODE URI (- for none) and the words of the one line.
+mkdir "$work/a-folder"
+echo "not a picture" >"$work/text.png"
+"$sample" --size 64x48 "$work/real.png" >/dev/null
+ln -s "$work/real.png" "$work/link.png"
+while read -r code uri words; do
+  if [ "$uri" = - ]; then answer "$code"; else answer "$code" "$uri"; fi
+  if "$shot_tool" "$work/none.ppm" 2>"$work/refusal.err"; then fail "a picture from \"$code $uri\""; fi
+  [ "$(wc -l <"$work/refusal.err")" = 1 ] && grep -q "$words" "$work/refusal.err" ||
+    fail "$code $uri: not one line on \"$words\": $(cat "$work/refusal.err")"
+done <<CASES
+1 - the screenshot was refused
+2 - the screenshot portal failed (response 2)
+0 - the screenshot portal gave no file
+0 https://example.org/x.png is not a local file
+0 file://elsewhere/x.png is not a local file
+0 file:///x%2 is not a local file
+0 file://$work/a-folder is not a regular file
+0 file://$work/link.png is not a regular file
+0 file://$work/missing.png is not a regular file
+0 file://$work/text.png corrupt PNG data
+CASES
+[ -e "$work/real.png" ] || fail "a refused link removed what it pointed to"
+
+# Every PNG layout: a name, ImageMagick's coder for it, how it is made.
+while read -r name coder options; do
+  # shellcheck disable=SC2086
+  convert "$work/real.png" $options "$coder:$work/$name.png"
+  "$render" --frames 0 "$work/$name.png" "$work/$name-expected.ppm" >/dev/null ||
+    fail "the render tool cannot read $name"
+  cp "$work/$name.png" "$work/$name copy%.png"
+  answer 0 "file://$work/$name%20copy%25.png"
+  "$shot_tool" "$work/$name.ppm" 2>"$work/shot.err" || fail "$name: $(cat "$work/shot.err")"
+  count="$(differing "$work/$name-expected.ppm" "$work/$name.ppm")"
+  [ "$count" = 0 ] || fail "$name: $count pixels differ from the render tool's reading"
+  [ ! -e "$work/$name copy%.png" ] || fail "$name: the portal's file was left behind"
+done <<CASES
+rgb8 PNG24
+rgba8 PNG32 -alpha set -channel A -evaluate set 50% +channel
+rgb16 PNG48 -depth 16
+rgba16 PNG64 -depth 16 -alpha set -channel A -evaluate set 30% +channel
+palette PNG8 -colors 200
+gray8 PNG -colorspace Gray -define png:color-type=0 -depth 8
+grayalpha PNG -colorspace Gray -alpha set -define png:color-type=4 -depth 8
+gray16 PNG -colorspace Gray -define png:color-type=0 -depth 16
+interlaced PNG24 -interlace PNG
+CASES
+echo "portal-answers: refusals said in one line; every PNG layout read as the render tool reads it"
