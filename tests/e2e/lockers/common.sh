@@ -24,7 +24,24 @@
 #       /usr/libexec/xscreensaver is the staged hack folder; SCRIPT may
 #       write in $work/out. Fails if any process of that session outlives it.
 #
-#   window_shot ID NAME         the window ID's picture into $work/NAME.png
+#   lockers_prepare BUILD_DIR
+#       lockers_stage, then a HOME whose store holds the black screen effect
+#       with few steps a frame (so that the melt is seen to grow and to
+#       darken), the known desktop on the screen ($work/desktop.png) and
+#       the made-up desktop of the screen's size ($work/sample.png).
+#   lockers_find_hack PARENT_PATTERN
+#       Waits (10 s at most) for the hack, run by a process whose command
+#       line matches PARENT_PATTERN (returns 1 if none); sets HACK_PID and
+#       HACK_WINDOW (its XSCREENSAVER_WINDOW), writes its command line and that
+#       window's _SCREENSAVER_SCREENSHOT into $outer/out.
+#   check_locker_melt
+#       In the session: the hack's window shows the made-up desktop, then
+#       less of it, never the live desktop, and darker.
+#   lockers_report NAME
+#       After the session: what the locker gave the hack, and a failure if
+#       the hack printed anything in the locker's log.
+#
+#   window_shot ID NAME         the screen under the window ID into $work/NAME.png
 #   wait_for_window_share REFERENCE ID NAME PERCENT
 #                               shots NAME until one matches REFERENCE in
 #                               PERCENT % of its pixels (10 s at most)
@@ -115,8 +132,69 @@ lockers_in_session() {
   return "$status"
 }
 
+lockers_prepare() {
+  lockers_stage "$1"
+  lockers_make_home 2 200
+  show_known_desktop
+  local width height
+  read -r width height < <(identify -format '%w %h\n' "$work/desktop.png")
+  "$work/stage/usr/bin/vitrascope-sample" --size "${width}x$height" "$work/sample.png"
+  chmod 644 "$work"/*.png
+}
+
+lockers_find_hack() {
+  local pid="" child
+  for _ in $(seq 100); do
+    for child in $(pgrep -u "$(id -u)" -f "^$lockers_hack( |\$)" || true); do
+      ps -o args= -p "$(ps -o ppid= -p "$child")" | grep -Eq "$1" && pid="$child"
+    done
+    [ -n "$pid" ] && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || return 1
+  tr '\0' ' ' <"/proc/$pid/cmdline" >"$outer/out/hack.args"
+  HACK_WINDOW="$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')"
+  [ -n "$HACK_WINDOW" ] || fail "the hack got no XSCREENSAVER_WINDOW"
+  xprop -id "$HACK_WINDOW" _SCREENSAVER_SCREENSHOT >"$outer/out/screenshot.prop" 2>&1 || true
+  HACK_PID="$pid"
+}
+
+check_locker_melt() {
+  local picture share first_level second_level
+  wait_for_window_share "$outer/sample.png" "$HACK_WINDOW" first 50
+  sleep 1.5
+  window_shot "$HACK_WINDOW" second
+  check_melting "$outer/sample.png" "$work/first.png" "$work/second.png"
+  for picture in first second; do
+    share="$(same_share "$outer/desktop.png" "$work/$picture.png")"
+    [ "$share" -lt 1 ] || fail "$share % of the live desktop shows in the $picture picture"
+  done
+  # The stored effect darkens the picture as it melts.
+  first_level="$(mean_level "$work/first.png")"
+  second_level="$(mean_level "$work/second.png")"
+  echo "$(basename "$0"): mean level $first_level then $second_level"
+  [ "$second_level" -lt "$first_level" ] || fail "the stored effect (black screen) did not darken it"
+}
+
+lockers_report() {
+  echo "$1: ran $(cat "$work/out/hack.args")"
+  echo "$1: the window's $(cat "$work/out/screenshot.prop")"
+  # Nothing from the hack: it names itself in any line it prints.
+  ! grep -E '^vitramelt:|X error' "$work/out/locker.log" || fail "the hack printed the lines above"
+  echo "$1: passed"
+}
+
 window_shot() {
-  import -window "$1" -depth 8 "$work/$2.png" 2>/dev/null || fail "import could not read the window $1"
+  # The screen's part under the window: import finds no window by its id
+  # inside the composite overlay, where xsecurelock keeps its own.
+  local geometry
+  geometry="$(xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 }
+    END { if (w) printf "%dx%d+%d+%d", w, h, x, y }')"
+  [ -n "$geometry" ] || fail "the window $1 is gone"
+  import -window root -depth 8 "$work/$2.full.png" 2>/dev/null || fail "import could not read the screen"
+  convert "$work/$2.full.png" -crop "$geometry" +repage "$work/$2.png"
 }
 
 wait_for_window_share() {
