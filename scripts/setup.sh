@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   clang libclang-rt-14-dev valgrind
   xscreensaver xscreensaver-data lintian dpkg-dev file libxml2-utils desktop-file-utils
+  mate-screensaver xsecurelock dbus dbus-user-session libglib2.0-bin
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1
