@@ -36,7 +36,8 @@
 #       window's _SCREENSAVER_SCREENSHOT into $outer/out.
 #   check_locker_melt
 #       In the session: the hack's window shows the made-up desktop, then
-#       less of it, never the live desktop, and darker.
+#       less of it, never the live desktop, and darker as the stored
+#       effect makes it.
 #   lockers_report NAME
 #       After the session: what the locker gave the hack, and a failure if
 #       the hack printed anything in the locker's log.
@@ -45,7 +46,7 @@
 #   wait_for_window_share REFERENCE ID NAME PERCENT
 #                               shots NAME until one matches REFERENCE in
 #                               PERCENT % of its pixels (10 s at most)
-#   mean_level PICTURE          the mean of its channels, 0 to 255, whole
+#   mean_level PICTURE          the mean of its channels, 0 to 255
 #   wait_for_pid_end PID SECONDS
 #                               returns 1 if PID (not a zombie) still runs
 
@@ -160,7 +161,7 @@ lockers_find_hack() {
 }
 
 check_locker_melt() {
-  local picture share first_level second_level
+  local picture share
   wait_for_window_share "$outer/sample.png" "$HACK_WINDOW" first 50
   sleep 1.5
   window_shot "$HACK_WINDOW" second
@@ -169,18 +170,26 @@ check_locker_melt() {
     share="$(same_share "$outer/desktop.png" "$work/$picture.png")"
     [ "$share" -lt 1 ] || fail "$share % of the live desktop shows in the $picture picture"
   done
-  # The stored effect darkens the picture as it melts.
-  first_level="$(mean_level "$work/first.png")"
-  second_level="$(mean_level "$work/second.png")"
-  echo "$(basename "$0"): mean level $first_level then $second_level"
-  [ "$second_level" -lt "$first_level" ] || fail "the stored effect (black screen) did not darken it"
+  # The stored effect, black screen, makes every pixel it paints about a
+  # tenth darker than its neighbours: the picture darkens by well over 8
+  # levels for all of it that changed, where the default effect moves it
+  # by a few at most.
+  local before after changed
+  before="$(mean_level "$outer/sample.png")"
+  after="$(mean_level "$work/second.png")"
+  changed=$((100 - $(same_share "$outer/sample.png" "$work/second.png")))
+  echo "$(basename "$0"): mean level $before then $after, $changed % changed"
+  awk -v b="$before" -v a="$after" -v c="$changed" 'BEGIN { exit !(c > 0 && (b - a) * 100 / c >= 8) }' ||
+    fail "the stored effect (black screen) did not darken it"
 }
 
 lockers_report() {
   echo "$1: ran $(cat "$work/out/hack.args")"
   echo "$1: the window's $(cat "$work/out/screenshot.prop")"
-  # Nothing from the hack: it names itself in any line it prints.
-  ! grep -E '^vitramelt:|X error' "$work/out/locker.log" || fail "the hack printed the lines above"
+  # Nothing from the hack: it names itself (or the store) in any line it
+  # prints; MATE's screensaver logs them after "command output: ".
+  ! grep -E '^(.*command output: )?(vitramelt|vitrascope):|X error' "$work/out/locker.log" ||
+    fail "the hack printed the lines above"
   echo "$1: passed"
 }
 
@@ -210,7 +219,7 @@ wait_for_window_share() {
 }
 
 mean_level() {
-  identify -format '%[fx:int(255*mean+0.5)]\n' "$1"
+  identify -format '%[fx:255*mean]\n' "$1"
 }
 
 wait_for_pid_end() {

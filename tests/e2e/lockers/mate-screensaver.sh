@@ -20,7 +20,8 @@ if [ "${1:-}" = --session ]; then
   gsettings set org.mate.screensaver mode single
   gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
   gsettings set org.mate.screensaver lock-enabled false
-  mate-screensaver --no-daemon >"$outer/out/locker.log" 2>&1 </dev/null &
+  # --debug logs what the hack prints, as "command output: ...".
+  mate-screensaver --no-daemon --debug >"$outer/out/locker.log" 2>&1 </dev/null &
   locker=$!
   pids+=("$locker")
   tries=0
