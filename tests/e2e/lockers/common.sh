@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154,SC2034 # the sourcing script's and for it
 # Shared by the screen locker tests: the build installed as the package lays
 # it out, the user the lockers run as, and the checks on the hack's window.
 # Source it after tests/e2e/hack/common.sh (work, fail, same_share, ...).
@@ -110,17 +111,19 @@ lockers_in_session() {
   chown "$lockers_user:$lockers_group" "$work/out"
   # The folder the hack runs from, bind-mounted over the machine's; the
   # session's id is the pid of setsid's child, which is the session leader.
+  # shellcheck disable=SC2016 # expanded by the inner shell
   LOCKER_HOME="$LOCKER_HOME" STAGE_SHARE="$STAGE_SHARE" \
     unshare --mount --propagation private -- setsid --wait bash -c '
-    mount --bind "$1/usr/libexec/xscreensaver" /usr/libexec/xscreensaver || exit 1
-    echo $$ >"$2/session.sid"
-    shift 2
-    exec setpriv --reuid='"$lockers_user"' --regid='"$lockers_group"' --clear-groups \
-      env -i HOME="$LOCKER_HOME" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-      XDG_DATA_DIRS="$STAGE_SHARE:/usr/share" XDG_CURRENT_DESKTOP=MATE \
-      GIO_USE_VFS=local NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile TMPDIR="$LOCKER_HOME" \
-      dbus-run-session -- "$@"' locker-session "$work/stage" "$work" "$script" "$@" ||
-    status=$?
+      mount --bind "$1/usr/libexec/xscreensaver" /usr/libexec/xscreensaver || exit 1
+      echo $$ >"$2/session.sid"
+      user="$3" group="$4"
+      shift 4
+      exec setpriv --reuid="$user" --regid="$group" --clear-groups \
+        env -i HOME="$LOCKER_HOME" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+        XDG_DATA_DIRS="$STAGE_SHARE:/usr/share" XDG_CURRENT_DESKTOP=MATE \
+        GIO_USE_VFS=local NO_AT_BRIDGE=1 GSETTINGS_BACKEND=keyfile TMPDIR="$LOCKER_HOME" \
+        dbus-run-session -- "$@"' locker-session "$work/stage" "$work" \
+    "$lockers_user" "$lockers_group" "$script" "$@" || status=$?
   sid="$(cat "$work/session.sid" 2>/dev/null || true)"
   [ -n "$sid" ] || fail "the session never started (exit $status)"
   local left=""

@@ -14,7 +14,9 @@ if [ "${1:-}" = --session ]; then
   # As nobody, on the session bus: $2 is the outer test's work folder.
   outer="$2"
   probe=""
+  # shellcheck source=../hack/common.sh
   . "$here/../hack/common.sh"
+  # shellcheck source=common.sh
   . "$here/common.sh"
   XSECURELOCK_SAVER="$lockers_hack" xsecurelock >"$outer/out/locker.log" 2>&1 </dev/null &
   locker=$!
@@ -30,8 +32,10 @@ if [ "${1:-}" = --session ]; then
 fi
 
 build="$1"
-probe="$2"
+probe="$2" # for show_known_desktop
+# shellcheck source=../hack/common.sh
 . "$here/../hack/common.sh"
+# shellcheck source=common.sh
 . "$here/common.sh"
 lockers_require xsecurelock dbus-run-session unshare
 lockers_prepare "$build"
