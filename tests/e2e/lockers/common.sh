@@ -39,6 +39,9 @@
 #       In the session: the hack's window shows the made-up desktop, then
 #       less of it, never the live desktop, and darker as the stored
 #       effect makes it.
+#   lockers_check_ended WHAT
+#       The hack ends within 2 s of WHAT (the locker's doing), leaving no
+#       shared memory segment it made.
 #   lockers_report NAME
 #       After the session: what the locker gave the hack, and a failure if
 #       the hack printed anything in the locker's log.
@@ -147,10 +150,12 @@ lockers_prepare() {
 }
 
 lockers_find_hack() {
-  local pid="" child
+  local pid="" child parent
   for _ in $(seq 100); do
     for child in $(pgrep -u "$(id -u)" -f "^$lockers_hack( |\$)" || true); do
-      ps -o args= -p "$(ps -o ppid= -p "$child")" | grep -Eq "$1" && pid="$child"
+      # ps pads the number it prints, and then refuses it as a pid.
+      parent="$(ps -o ppid= -p "$child" | tr -d ' ' || true)"
+      [ -n "$parent" ] && ps -o args= -p "$parent" | grep -Eq "$1" && pid="$child"
     done
     [ -n "$pid" ] && break
     sleep 0.1
@@ -184,6 +189,13 @@ check_locker_melt() {
   echo "$(basename "$0"): mean level $before then $after, $changed % changed"
   awk -v b="$before" -v a="$after" -v c="$changed" 'BEGIN { exit !(c > 0 && (b - a) * 100 / c >= 8) }' ||
     fail "the stored effect (black screen) did not darken it"
+}
+
+lockers_check_ended() {
+  wait_for_pid_end "$HACK_PID" 2 || fail "the hack outlived $1 by 2 s"
+  local segments
+  segments="$(ipcs -m -p | awk -v pid="$HACK_PID" '$1 ~ /^[0-9]+$/ && $3 == pid { n++ } END { print n + 0 }')"
+  [ "$segments" = 0 ] || fail "$segments shared memory segments of the hack are left"
 }
 
 lockers_report() {

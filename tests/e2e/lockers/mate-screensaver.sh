@@ -37,7 +37,7 @@ if [ "${1:-}" = --session ]; then
     fail "mate-screensaver ran no $lockers_hack: $(cat "$outer/out/locker.log")"
   check_locker_melt
   mate-screensaver-command --deactivate >/dev/null || fail "--deactivate failed"
-  wait_for_pid_end "$HACK_PID" 2 || fail "the hack outlived --deactivate by 2 s"
+  lockers_check_ended --deactivate
   kill -0 "$locker" || fail "mate-screensaver ended with the hack"
   mate-screensaver-command --exit >/dev/null 2>&1 || true
   wait_for_pid_end "$locker" 5 || fail "mate-screensaver did not exit"

@@ -26,7 +26,7 @@ if [ "${1:-}" = --session ]; then
     fail "xsecurelock ran no $lockers_hack: $(cat "$outer/out/locker.log")"
   check_locker_melt
   kill -TERM "$locker"
-  wait_for_pid_end "$HACK_PID" 2 || fail "the hack outlived xsecurelock's SIGTERM by 2 s"
+  lockers_check_ended "xsecurelock's SIGTERM"
   wait_for_pid_end "$locker" 2 || fail "xsecurelock outlived its SIGTERM by 2 s"
   exit 0
 fi
