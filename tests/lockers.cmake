@@ -5,12 +5,15 @@ if(WIN32 OR NOT TARGET vitrascope-hack)
   return()
 endif()
 
-foreach(locker mate-screensaver xsecurelock)
-  add_test(NAME lockers.${locker}
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh -s 640x480x24
-            ${CMAKE_CURRENT_LIST_DIR}/e2e/lockers/${locker}.sh ${CMAKE_BINARY_DIR}
-            $<TARGET_FILE:vitrascope-x11-probe>)
+function(add_locker_test script case)
+  add_test(NAME lockers.${script}.${case}
+    COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/e2e/with-xvfb.sh -s 640x480x24
+            ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/e2e/lockers/${script}.sh ${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:vitrascope-x11-probe> ${case})
   # cmake --install writes the build's install_manifest.txt.
-  set_tests_properties(lockers.${locker} PROPERTIES
+  set_tests_properties(lockers.${script}.${case} PROPERTIES
     RESOURCE_LOCK vitrascope_install SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS e2e)
-endforeach()
+endfunction()
+add_locker_test(mate-screensaver screensaver)
+add_locker_test(mate-screensaver preferences)
+add_locker_test(xsecurelock lock)

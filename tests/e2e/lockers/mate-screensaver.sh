@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The installed hack under MATE's real screensaver, as nobody with a HOME and
-# a session bus of its own, on this X server (tests/e2e/with-xvfb.sh): the
-# theme file lists it, `mate-screensaver-command --activate` runs it in the
-# locker's window, which shows the made-up desktop melting with the effect
-# of the user's store (the locker hands over no screenshot, and the live
-# desktop never shows), and `--deactivate` ends it.
-#
-#   mate-screensaver.sh BUILD_DIR PROBE
+# a session bus of its own, on this X server (tests/e2e/with-xvfb.sh):
+#   mate-screensaver.sh BUILD_DIR PROBE screensaver
+#       the theme file lists it, `mate-screensaver-command --activate` runs
+#       it in the locker's window, which shows the made-up desktop melting
+#       with the effect of the user's store (the locker hands over no
+#       screenshot, and the live desktop never shows), and `--deactivate`
+#       ends it
+#   mate-screensaver.sh BUILD_DIR PROBE preferences
+#       "Screensaver Preferences" lists the theme and, with it chosen, runs
+#       the hack in its preview, which melts; closing the dialog ends it
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 if [ "${1:-}" = --session ]; then
-  # As nobody, on the session bus: $2 is the outer test's work folder.
+  # As nobody, on the session bus: $2 is the outer test's work folder, $3
+  # the case.
   outer="$2"
   probe=""
   # shellcheck source=../hack/common.sh
@@ -22,6 +26,30 @@ if [ "${1:-}" = --session ]; then
   gsettings set org.mate.screensaver mode single
   gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
   gsettings set org.mate.screensaver lock-enabled false
+  if [ "$3" = preferences ]; then
+    # The dialog selects the chosen theme in its list, found there by its
+    # id, and previews it at once.
+    mate-screensaver-preferences >"$outer/out/locker.log" 2>&1 </dev/null &
+    dialog=$!
+    pids+=("$dialog")
+    lockers_find_hack '^mate-screensaver-preferences' ||
+      fail "the preferences previewed no $lockers_hack: $(cat "$outer/out/locker.log")"
+    # Once the dialog shows, two pictures of the preview half a second apart
+    # differ (10 s at most).
+    for tries in $(seq 20); do
+      window_shot "$HACK_WINDOW" first
+      sleep 0.5
+      window_shot "$HACK_WINDOW" second
+      share="$(same_share "$work/first.png" "$work/second.png")"
+      [ "$share" -lt 100 ] && break
+    done
+    echo "mate-screensaver: the preview's pictures half a second apart are $share % alike" \
+      "(try $tries)"
+    [ "$share" -lt 100 ] || fail "the preview does not melt"
+    kill -TERM "$dialog"
+    lockers_check_ended "the dialog's end"
+    exit 0
+  fi
   # --debug logs what the hack prints, as "command output: ...".
   mate-screensaver --no-daemon --debug >"$outer/out/locker.log" 2>&1 </dev/null &
   locker=$!
@@ -46,6 +74,7 @@ fi
 
 build="$1"
 probe="$2" # for show_known_desktop
+case_name="$3"
 # shellcheck source=../hack/common.sh
 . "$here/../hack/common.sh"
 # shellcheck source=common.sh
@@ -55,6 +84,6 @@ lockers_prepare "$build"
 theme="$STAGE_SHARE/applications/screensavers/vitramelt.desktop"
 [ -f "$theme" ] || fail "the install has no theme file"
 grep -qx "Exec=$lockers_hack --root" "$theme" || fail "the theme does not run the installed hack: $(cat "$theme")"
-lockers_in_session "$here/mate-screensaver.sh" --session "$work" ||
+lockers_in_session "$here/mate-screensaver.sh" --session "$work" "$case_name" ||
   fail "the session failed: $(cat "$work/out/locker.log" 2>/dev/null)"
 lockers_report mate-screensaver

@@ -6,7 +6,7 @@
 # hands over no screenshot, and the live desktop never shows), and ending
 # the locker's process (SIGTERM) ends the hack.
 #
-#   xsecurelock.sh BUILD_DIR PROBE
+#   xsecurelock.sh BUILD_DIR PROBE lock
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
