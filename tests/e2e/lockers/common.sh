@@ -25,22 +25,24 @@
 #       /usr/libexec/xscreensaver is the staged hack folder; SCRIPT may
 #       write in $work/out. Fails if any process of that session outlives it.
 #
-#   lockers_prepare BUILD_DIR
+#   lockers_prepare BUILD_DIR [WxH]
 #       lockers_stage, then a HOME whose store holds the black screen effect
 #       with few steps a frame (so that the melt is seen to grow and to
 #       darken), the known desktop on the screen ($work/desktop.png) and
-#       the made-up desktop of the screen's size ($work/sample.png).
-#   lockers_find_hack PARENT_PATTERN
-#       Waits (10 s at most) for the hack, run by a process whose command
-#       line matches PARENT_PATTERN (returns 1 if none); sets HACK_PID and
-#       HACK_WINDOW (its XSCREENSAVER_WINDOW), writes its command line and that
-#       window's _SCREENSAVER_SCREENSHOT into $outer/out.
+#       the made-up desktop ($work/sample.png) of the size WxH each hack's
+#       window has (default: the screen's).
+#   lockers_find_hacks PARENT_PATTERN COUNT
+#       Waits (10 s at most) for COUNT hacks run by processes whose command
+#       line matches PARENT_PATTERN (returns 1 if there are not that many);
+#       sets HACK_PIDS and HACK_WINDOWS (their XSCREENSAVER_WINDOW), writes
+#       the first one's command line and its window's _SCREENSAVER_SCREENSHOT
+#       into $outer/out.
 #   check_locker_melt
-#       In the session: the hack's window shows the made-up desktop, then
-#       less of it, never the live desktop, and darker as the stored
-#       effect makes it.
+#       In the session: each hack's window shows the made-up desktop, then
+#       less of it, never the live desktop, and darker as the stored effect
+#       makes it.
 #   lockers_check_ended WHAT
-#       The hack ends within 2 s of WHAT (the locker's doing), leaving no
+#       Every hack ends within 2 s of WHAT (the locker's doing), leaving no
 #       shared memory segment it made.
 #   lockers_report NAME
 #       After the session: what the locker gave the hack, and a failure if
@@ -143,61 +145,67 @@ lockers_prepare() {
   lockers_stage "$1"
   lockers_make_home 2 200
   show_known_desktop
-  local width height
-  read -r width height < <(identify -format '%w %h\n' "$work/desktop.png")
-  "$work/stage/usr/bin/vitrascope-sample" --size "${width}x$height" "$work/sample.png"
+  local size="${2:-}"
+  [ -n "$size" ] || size="$(identify -format '%wx%h' "$work/desktop.png")"
+  "$work/stage/usr/bin/vitrascope-sample" --size "$size" "$work/sample.png"
   chmod 644 "$work"/*.png
 }
-
-lockers_find_hack() {
-  local pid="" child parent
+lockers_find_hacks() {
+  local child parent count="$2" pid
+  HACK_PIDS=()
   for _ in $(seq 100); do
+    HACK_PIDS=()
     for child in $(pgrep -u "$(id -u)" -f "^$lockers_hack( |\$)" || true); do
       # ps pads the number it prints, and then refuses it as a pid.
       parent="$(ps -o ppid= -p "$child" | tr -d ' ' || true)"
-      [ -n "$parent" ] && ps -o args= -p "$parent" | grep -Eq "$1" && pid="$child"
+      [ -n "$parent" ] && ps -o args= -p "$parent" | grep -Eq "$1" && HACK_PIDS+=("$child")
     done
-    [ -n "$pid" ] && break
+    [ ${#HACK_PIDS[@]} -ge "$count" ] && break
     sleep 0.1
   done
-  [ -n "$pid" ] || return 1
-  tr '\0' ' ' <"/proc/$pid/cmdline" >"$outer/out/hack.args"
-  HACK_WINDOW="$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')"
-  [ -n "$HACK_WINDOW" ] || fail "the hack got no XSCREENSAVER_WINDOW"
-  xprop -id "$HACK_WINDOW" _SCREENSAVER_SCREENSHOT >"$outer/out/screenshot.prop" 2>&1 || true
-  HACK_PID="$pid"
-}
-
-check_locker_melt() {
-  local picture share
-  wait_for_window_share "$outer/sample.png" "$HACK_WINDOW" first 50
-  sleep 1.5
-  window_shot "$HACK_WINDOW" second
-  check_melting "$outer/sample.png" "$work/first.png" "$work/second.png"
-  for picture in first second; do
-    share="$(same_share "$outer/desktop.png" "$work/$picture.png")"
-    [ "$share" -lt 1 ] || fail "$share % of the live desktop shows in the $picture picture"
+  [ ${#HACK_PIDS[@]} -eq "$count" ] || return 1
+  HACK_WINDOWS=()
+  for pid in "${HACK_PIDS[@]}"; do
+    HACK_WINDOWS+=("$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')")
+    [ -n "${HACK_WINDOWS[-1]}" ] || fail "the hack $pid got no XSCREENSAVER_WINDOW"
   done
-  # The stored effect, black screen, makes every pixel it paints about a
-  # tenth darker than its neighbours: the picture darkens by well over 8
-  # levels for all of it that changed, where the default effect moves it
-  # by a few at most.
-  local before after changed
-  before="$(mean_level "$outer/sample.png")"
-  after="$(mean_level "$work/second.png")"
-  changed=$((100 - $(same_share "$outer/sample.png" "$work/second.png")))
-  echo "$(basename "$0"): mean level $before then $after, $changed % changed"
-  awk -v b="$before" -v a="$after" -v c="$changed" 'BEGIN { exit !(c > 0 && (b - a) * 100 / c >= 8) }' ||
-    fail "the stored effect (black screen) did not darken it"
+  tr '\0' ' ' <"/proc/${HACK_PIDS[0]}/cmdline" >"$outer/out/hack.args"
+  xprop -id "${HACK_WINDOWS[0]}" _SCREENSAVER_SCREENSHOT >"$outer/out/screenshot.prop" 2>&1 || true
 }
-
+check_locker_melt() {
+  local i picture share before after changed
+  for i in "${!HACK_WINDOWS[@]}"; do
+    wait_for_window_share "$outer/sample.png" "${HACK_WINDOWS[$i]}" "first$i" 50
+  done
+  sleep 1.5
+  for i in "${!HACK_WINDOWS[@]}"; do window_shot "${HACK_WINDOWS[$i]}" "second$i"; done
+  for i in "${!HACK_WINDOWS[@]}"; do
+    check_melting "$outer/sample.png" "$work/first$i.png" "$work/second$i.png"
+    for picture in "first$i" "second$i"; do
+      share="$(same_share "$outer/desktop.png" "$work/$picture.png")"
+      [ "$share" -lt 1 ] || fail "$share % of the live desktop shows in the $picture picture"
+    done
+    # The stored effect, black screen, makes every pixel it paints about a
+    # tenth darker than its neighbours: the picture darkens by well over 8
+    # levels for all of it that changed, where the default effect moves it
+    # by a few at most.
+    before="$(mean_level "$outer/sample.png")"
+    after="$(mean_level "$work/second$i.png")"
+    changed=$((100 - $(same_share "$outer/sample.png" "$work/second$i.png")))
+    echo "$(basename "$0"): mean level $before then $after, $changed % changed"
+    awk -v b="$before" -v a="$after" -v c="$changed" \
+      'BEGIN { exit !(c > 0 && (b - a) * 100 / c >= 8) }' ||
+      fail "the stored effect (black screen) did not darken it"
+  done
+}
 lockers_check_ended() {
-  wait_for_pid_end "$HACK_PID" 2 || fail "the hack outlived $1 by 2 s"
-  local segments
-  segments="$(ipcs -m -p | awk -v pid="$HACK_PID" '$1 ~ /^[0-9]+$/ && $3 == pid { n++ } END { print n + 0 }')"
-  [ "$segments" = 0 ] || fail "$segments shared memory segments of the hack are left"
+  local pid segments
+  for pid in "${HACK_PIDS[@]}"; do
+    wait_for_pid_end "$pid" 2 || fail "the hack $pid outlived $1 by 2 s"
+    segments="$(ipcs -m -p | awk -v pid="$pid" '$1 ~ /^[0-9]+$/ && $3 == pid { n++ } END { print n + 0 }')"
+    [ "$segments" = 0 ] || fail "$segments shared memory segments of the hack are left"
+  done
 }
-
 lockers_report() {
   echo "$1: ran $(cat "$work/out/hack.args")"
   echo "$1: the window's $(cat "$work/out/screenshot.prop")"

@@ -27,24 +27,22 @@ if [ "${1:-}" = --session ]; then
   gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
   gsettings set org.mate.screensaver lock-enabled false
   if [ "$3" = preferences ]; then
-    # The dialog selects the chosen theme in its list, found there by its
-    # id, and previews it at once.
+    # Chosen while the dialog shows (its preview then has its final size),
+    # the theme is found in the dialog's list by its id and previewed.
+    gsettings set org.mate.screensaver themes "[]"
     mate-screensaver-preferences >"$outer/out/locker.log" 2>&1 </dev/null &
     dialog=$!
     pids+=("$dialog")
-    lockers_find_hack '^mate-screensaver-preferences' ||
+    [ -n "$(wait_for_window "Screensaver Preferences")" ] || fail "the preferences never showed"
+    gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
+    lockers_find_hacks '^mate-screensaver-preferences' 1 ||
       fail "the preferences previewed no $lockers_hack: $(cat "$outer/out/locker.log")"
-    # Once the dialog shows, two pictures of the preview half a second apart
-    # differ (10 s at most).
-    for tries in $(seq 20); do
-      window_shot "$HACK_WINDOW" first
-      sleep 0.5
-      window_shot "$HACK_WINDOW" second
-      share="$(same_share "$work/first.png" "$work/second.png")"
-      [ "$share" -lt 100 ] && break
-    done
-    echo "mate-screensaver: the preview's pictures half a second apart are $share % alike" \
-      "(try $tries)"
+    # Two pictures of the preview half a second apart differ.
+    window_shot "${HACK_WINDOWS[0]}" first
+    sleep 0.5
+    window_shot "${HACK_WINDOWS[0]}" second
+    share="$(same_share "$work/first.png" "$work/second.png")"
+    echo "mate-screensaver: the preview's pictures half a second apart are $share % alike"
     [ "$share" -lt 100 ] || fail "the preview does not melt"
     kill -TERM "$dialog"
     lockers_check_ended "the dialog's end"
@@ -61,7 +59,7 @@ if [ "${1:-}" = --session ]; then
     sleep 0.1
   done
   mate-screensaver-command --activate >/dev/null || fail "--activate failed"
-  lockers_find_hack '^mate-screensaver' ||
+  lockers_find_hacks '^mate-screensaver' 1 ||
     fail "mate-screensaver ran no $lockers_hack: $(cat "$outer/out/locker.log")"
   check_locker_melt
   mate-screensaver-command --deactivate >/dev/null || fail "--deactivate failed"
