@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154,SC2034 # the sourcing script's and for it
+# shellcheck shell=bash disable=SC2154,SC2034 # the sourcing script's variables, and ones set for it
 # Shared by the screen locker tests: the build installed as the package lays
 # it out, the user the lockers run as, and the checks on the hack's window.
 # Source it after tests/e2e/hack/common.sh (work, fail, same_share, ...).
