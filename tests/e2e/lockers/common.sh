@@ -11,7 +11,7 @@
 #
 #   lockers_require PROGRAM...
 #       Exits 77 (skipped) with the reason unless run as root with every
-#       PROGRAM on PATH.
+#       PROGRAM on PATH, where a mount namespace can be made.
 #   lockers_stage BUILD_DIR
 #       `cmake --install` of BUILD_DIR with the prefix /usr into
 #       $work/stage; sets STAGE_SHARE (its share folder).
@@ -73,6 +73,12 @@ lockers_require() {
       exit 77
     }
   done
+  # A container without CAP_SYS_ADMIN makes no mount namespace.
+  local why
+  why="$(unshare --mount --propagation private -- mount --bind "$work" "$work" 2>&1)" || {
+    echo "$(basename "$0"): skipped: no mount namespace here for the hack folder ($why)"
+    exit 77
+  }
 }
 
 lockers_stage() {
