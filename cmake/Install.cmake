@@ -23,6 +23,20 @@ install(TARGETS vitrascope vitrascope-render vitrascope-sample
 # The hack goes in under its own name, vitramelt, where the daemon looks.
 if(TARGET vitrascope-hack)
   install(TARGETS vitrascope-hack RUNTIME DESTINATION ${VITRASCOPE_INSTALL_HACKDIR})
+  # MATE's screensaver (and XFCE's) lists the hack through a theme file in
+  # <datadir>/applications/screensavers that names it by its full path, so the
+  # file is written at install time, when the prefix is known.
+  set(theme_template ${packaging_dir}/screensavers/vitramelt.desktop.in)
+  set(theme_file ${CMAKE_BINARY_DIR}/packaging/screensavers/vitramelt.desktop)
+  install(CODE "
+    set(hack_dir \"${VITRASCOPE_INSTALL_HACKDIR}\")
+    if(NOT IS_ABSOLUTE \"\${hack_dir}\")
+      set(hack_dir \"\${CMAKE_INSTALL_PREFIX}/\${hack_dir}\")
+    endif()
+    set(VITRASCOPE_HACK \"\${hack_dir}/vitramelt\")
+    configure_file(\"${theme_template}\" \"${theme_file}\" @ONLY)
+  ")
+  install(FILES ${theme_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 endif()
 install(FILES ${packaging_dir}/xscreensaver/vitramelt.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)

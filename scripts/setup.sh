@@ -21,6 +21,7 @@ packages=(
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
   sway swaybg swayidle grim wtype weston
   dbus xdg-desktop-portal xdg-desktop-portal-wlr pipewire
+  mate-screensaver xsecurelock dbus-user-session libglib2.0-bin
 )
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1

@@ -70,6 +70,12 @@ while read -r path; do
   [ -e "$path" ] || fail "$path of the package's list is not on the disk"
 done <"$work/files"
 [ "$(command -v vitrascope)" = /usr/bin/vitrascope ] || fail "vitrascope is not on PATH"
+# MATE's and XFCE's screensavers list the hack through its theme.
+theme=/usr/share/applications/screensavers/vitramelt.desktop
+if grep -qx "$hack" "$work/files"; then
+  grep -qx "$theme" "$work/files" || fail "the package holds no $theme"
+  grep -qx "Exec=$hack --root" "$theme" || fail "$theme does not run $hack: $(cat "$theme")"
+fi
 # The hack's name is its own: a terminal finds no program of that name.
 ! command -v "$(basename "$hack")" >/dev/null || fail "$(basename "$hack") is on PATH: $(command -v "$(basename "$hack")")"
 
@@ -116,6 +122,7 @@ apt-get purge -y -q vitrascope >"$work/purge.log" 2>&1 ||
 installed=0
 state="$(dpkg-query -W -f='${db:Status-Status}' vitrascope 2>/dev/null || true)"
 [ -z "$state" ] || [ "$state" = not-installed ] || fail "vitrascope is still known to dpkg: $state"
+[ ! -e "$theme" ] || fail "$theme outlived the purge"
 # Every file is gone, and so is every folder that only the package filled.
 while read -r path; do
   if [ -d "$path" ] && [ ! -L "$path" ]; then

@@ -27,6 +27,7 @@ expected="$work/expected"
   echo "bin/vitrascope-render 755"
   echo "bin/vitrascope-sample 755"
   [ "$has_hack" = 1 ] && echo "libexec/xscreensaver/vitramelt 755"
+  [ "$has_hack" = 1 ] && echo "share/applications/screensavers/vitramelt.desktop 644"
   echo "share/applications/vitrascope.desktop 644"
   echo "share/doc/vitrascope/changelog.gz 644"
   echo "share/doc/vitrascope/copyright 644"
@@ -59,6 +60,16 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 grep -qx 'Exec=vitrascope /c' "$prefix/share/applications/vitrascope.desktop" ||
   fail "the desktop entry does not open the settings dialog"
+# The screen lockers' theme names the hack where this prefix put it.
+if [ "$has_hack" = 1 ]; then
+  theme="$prefix/share/applications/screensavers/vitramelt.desktop"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$theme" || fail "the screensaver theme does not validate"
+  fi
+  grep -qx "Exec=$prefix/libexec/xscreensaver/vitramelt --root" "$theme" &&
+    grep -qx "TryExec=$prefix/libexec/xscreensaver/vitramelt" "$theme" ||
+    fail "the screensaver theme does not run the installed hack: $(cat "$theme")"
+fi
 
 # The installed tools run from the prefix.
 VITRASCOPE_BACKEND=offscreen "$prefix/bin/vitrascope-sample" --size 64x48 "$work/desktop.png" ||
