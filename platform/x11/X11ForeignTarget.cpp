@@ -107,7 +107,7 @@ uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title
   return window;
 }
 
-bool X11Backend::UseForeignTarget(uintptr_t nativeId, int width, int height) {
+bool X11Backend::UseWindowAsScreen(uintptr_t nativeId, int width, int height) {
   ForeignWindow place;
   if (!DescribeForeignWindow(nativeId, &place)) return false;
   const Window window = static_cast<Window>(nativeId);
