@@ -128,6 +128,9 @@ class X11Backend final : public Backend {
   // The one 32-bit item of type `type` in the window's `property`; false
   // when there is none (or no such window).
   bool ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value);
+  // The same without a trap of its own: one request, for callers that
+  // hold a trap over many.
+  bool QueryIdProperty(Window window, Atom property, Atom type, unsigned long* value);
   Target target_;
 };
 
