@@ -9,6 +9,9 @@
 //   vitrascope-hack-tool destroy ID
 //       destroys the window ID (any client's, as a daemon or a window
 //       manager may), and returns once the server has.
+//   vitrascope-hack-tool vroot WINDOW ID
+//       names ID as the virtual root in WINDOW's __SWM_VROOT property, as a
+//       desktop that covers the root does on a child of the root.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -76,6 +79,18 @@ int Destroy(const char* id) {
   return 0;
 }
 
+int VirtualRoot(const char* window, const char* id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const long root = static_cast<long>(std::strtoul(id, nullptr, 0));
+  XChangeProperty(display, static_cast<Window>(std::strtoul(window, nullptr, 0)),
+                  XInternAtom(display, "__SWM_VROOT", False), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&root), 1);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,8 +100,10 @@ int main(int argc, char** argv) {
     return Widget(std::atoi(argv[2]), std::atoi(argv[3]), screenshot, hostX);
   }
   if (argc == 3 && std::strcmp(argv[1], "destroy") == 0) return Destroy(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "vroot") == 0) return VirtualRoot(argv[2], argv[3]);
   std::fprintf(stderr,
                "usage: vitrascope-hack-tool widget W H [screenshot|plain [X]]\n"
-               "       vitrascope-hack-tool destroy ID\n");
+               "       vitrascope-hack-tool destroy ID\n"
+               "       vitrascope-hack-tool vroot WINDOW ID\n");
   return 2;
 }

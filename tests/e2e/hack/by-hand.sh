@@ -19,7 +19,9 @@
 #                                      exit code 0, within 500 ms
 #   by-hand.sh HACK PROBE which-window XSCREENSAVER_WINDOW against
 #                                      --window-id, --root and --window, on
-#                                      two widgets: the window it draws in
+#                                      two widgets: the window it draws in;
+#                                      then --root with a virtual root
+#                                      (__SWM_VROOT on a child of the root)
 #   by-hand.sh HACK PROBE bad-input    bad options and window ids: one line
 #                                      on stderr, a non-zero exit, nothing drawn
 # TOOL and RENDER: VITRASCOPE_HACK_TOOL and VITRASCOPE_RENDER name
@@ -138,9 +140,17 @@ case "$case_name" in
     cases=(
       "$a|--window-id $b|b" "$a|--root --window-id $b|b" "$a|--window-id $b --root|b"
       "$a|--root|a" "$a||a" "$a|--cycles 9|a" "$a|--window|own" "$a|--root --window|own"
-      "|--window-id $a|a"
+      "|--window-id $a|a" "vroot|--root|b" "$a vroot|--root|a"
     )
     for entry in "${cases[@]}"; do
+      IFS='|' read -r environment _ _ <<<"$entry"
+      if [[ "$environment" == *vroot ]]; then
+        # A's host (a child of the root) names B as the virtual root.
+        host="$(xwininfo -children -id "$a" | awk '/Parent window id/ { print $4 }')"
+        "$VITRASCOPE_HACK_TOOL" vroot "$host" "$b"
+        entry="${entry/ vroot/}"
+        entry="${entry/vroot/}"
+      fi
       IFS='|' read -r environment options drawn <<<"$entry"
       # shellcheck disable=SC2086
       XSCREENSAVER_WINDOW="$environment" start_hack $options --cycles 100
