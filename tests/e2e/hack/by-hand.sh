@@ -22,6 +22,11 @@
 #                                      two widgets: the window it draws in;
 #                                      then --root with a virtual root
 #                                      (__SWM_VROOT on a child of the root)
+#   by-hand.sh HACK PROBE pace         frames as fast as they come (--delay 0):
+#                                      at most 60 presents a second (Xvfb
+#                                      reports no refresh rate), each the
+#                                      latest of several frames; with
+#                                      VITRASCOPE_HACK_PACE=off every frame
 #   by-hand.sh HACK PROBE bad-input    bad options and window ids: one line
 #                                      on stderr, a non-zero exit, nothing drawn
 # TOOL and RENDER: VITRASCOPE_HACK_TOOL and VITRASCOPE_RENDER name
@@ -172,6 +177,30 @@ case "$case_name" in
       hack_ends "killed by SIGTERM"
       # The widgets black again for the next case.
       for widget in "$a" "$b"; do xdotool windowunmap --sync "$widget" windowmap --sync "$widget"; done
+    done
+    ;;
+  pace)
+    for pace in on off; do
+      VITRASCOPE_HACK_PACE="$pace" VITRASCOPE_HACK_STATS=1 start_hack --root --cycles 1000 --delay 0
+      sleep 2
+      kill -TERM "$hack_pid"
+      hack_ends "killed by SIGTERM"
+      read -r frames presents seconds hz < <(sed -n \
+        's/.*frames=\([0-9]*\) presents=\([0-9]*\) seconds=\([0-9.]*\) refresh_hz=\([0-9.]*\).*/\1 \2 \3 \4/p' \
+        "$work/hack.err")
+      [ -n "${frames:-}" ] || fail "no counts on stderr: $(cat "$work/hack.err")"
+      echo "$(basename "$0"): pace $pace: $frames frames, $presents presents in $seconds s ($hz Hz)"
+      if [ "$pace" = on ]; then
+        # Never two presents within one refresh: at most one more than the seconds allow.
+        awk -v p="$presents" -v s="$seconds" 'BEGIN { exit !(p <= 60 * s + 1) }' ||
+          fail "$presents presents in $seconds s: more than 60 a second"
+        awk -v p="$presents" -v s="$seconds" 'BEGIN { exit !(p >= 30 * s) }' ||
+          fail "$presents presents in $seconds s: fewer than 30 a second"
+        [ "$frames" -ge $((2 * presents)) ] || fail "$frames frames for $presents presents"
+        [ "$hz" = 60.00 ] || fail "the pace kept to $hz Hz, not 60 (Xvfb reports none)"
+      else
+        [ "$frames" = "$presents" ] || fail "unpaced: $frames frames, $presents presents"
+      fi
     done
     ;;
   bad-input)
