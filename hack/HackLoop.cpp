@@ -1,6 +1,5 @@
 #include "hack/HackLoop.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -44,7 +43,8 @@ class EndWatch {
   Clock::time_point lastLook_{};
 };
 
-// Sleeps until `until` on steady_clock's clock, or less when a signal comes.
+// Sleeps until `until` (steady_clock is CLOCK_MONOTONIC here), or less when
+// a signal comes: unlike std::this_thread's sleeps, it does not go on after one.
 void SleepUntil(Clock::time_point until) {
   const auto since = until.time_since_epoch();
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);

@@ -25,8 +25,6 @@ void InstallStopSignals() {
 
 bool StopRequested() { return g_signal != 0; }
 
-int StopSignal() { return g_signal; }
-
 void EndByStopSignal() {
   const int signal = g_signal;
   if (signal == 0) return;

@@ -5,12 +5,8 @@
 // a shell see why it ended.
 #pragma once
 
-#include <cstdint>
-
 void InstallStopSignals();
 bool StopRequested();
-// The signal that asked to stop (the first one), 0 when none did.
-int StopSignal();
-// Ends the process by StopSignal(), its default action restored; returns
-// when no signal asked to stop.
+// Ends the process by the signal that asked to stop (the first one), its
+// default action restored; returns when none did.
 void EndByStopSignal();
