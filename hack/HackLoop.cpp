@@ -18,6 +18,10 @@ using Clock = std::chrono::steady_clock;
 // longest sleep between two looks: together well within 100 ms of its end.
 constexpr Clock::duration kLookInterval = std::chrono::milliseconds(10);
 constexpr Clock::duration kLongestSleep = std::chrono::milliseconds(20);
+// A pause at least this long hides the wait for a present (a 3840 x 2160
+// picture takes the server some 3 ms): the picture then keeps to one
+// surface, and its changes are written once.
+constexpr int64_t kPauseHidingAPresent = 5000;
 
 // Whether the run is to end: a stop signal, or the window gone, as the
 // events read so far tell.
@@ -105,6 +109,9 @@ bool WaitForNextFrame(EndWatch& watch, Clock::time_point nextFrame) {
 
 void RunHackLoop(platform::Backend& backend, const HackRun& run) {
   CMyScreenImage image;
+  if (!run.presentEveryFrame && run.delayMicroseconds >= kPauseHidingAPresent) {
+    image.KeepOneSurface();
+  }
   image.Capture();
   EndWatch watch(backend);
   Presenter presenter(backend, image, run);
