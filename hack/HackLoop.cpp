@@ -63,8 +63,7 @@ class Presenter {
       : backend_(backend),
         image_(image),
         run_(run),
-        pace_(run.presentEveryFrame ? PresentPace::EveryFrame()
-                                    : PresentPace(backend.TargetRefreshRate())),
+        pace_(run.presentEveryFrame ? PresentPace::EveryFrame() : PresentPace(run.refreshHz)),
         rates_(Clock::now()) {}
 
   // A frame is complete at `now`: shown at once when the pace allows, else

@@ -14,6 +14,9 @@ struct HackRun {
   Settings settings;
   int64_t delayMicroseconds = 10000;
   bool showFrameRate = false;
+  // The monitor's refresh rate (0: unknown), read before the loop so that
+  // nothing stands between the picture shown first and the first frame.
+  double refreshHz = 0;
   // Every frame shown, as fast as they come (a baseline for measurements).
   bool presentEveryFrame = false;
   // The run's frames, presents and seconds on stderr at its end.

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   if (!backend.UseWindowAsScreen(id, desktop.width, desktop.height)) {
     return Fail(kRunError, "the window " + Hex(id) + " went away");
   }
+  run.refreshHz = backend.TargetRefreshRate();
   // The effects sample within the region less its last column and row, as
   // in the saver's own loop.
   run.region.width = (thumbnail ? width : desktop.width) - 1;

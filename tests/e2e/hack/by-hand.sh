@@ -87,6 +87,13 @@ case "$case_name" in
     start_hack --window-id "$widget" --cycles 100 --delay 20000
     # The widget lies at (60, 60): the host at (40, 40), 20 pixels in.
     wait_for_share "$work/thumbnail.png" first 60 160x120+60+60
+    # A shot between the thumbnail and the first frame shows it whole: the
+    # melt starts with the next.
+    for _ in $(seq 20); do
+      [ "$(same_share "$work/thumbnail.png" "$work/first.png")" -lt 100 ] && break
+      sleep 0.05
+      shot first 160x120+60+60
+    done
     sleep 1
     shot second 160x120+60+60
     check_melting "$work/thumbnail.png" "$work/first.png" "$work/second.png"
