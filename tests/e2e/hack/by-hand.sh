@@ -146,8 +146,7 @@ case "$case_name" in
     # pixels outside them); the one the hack draws in shows a desktop.
     tool_widget a 160 120 plain 40
     tool_widget b 160 120 plain 280
-    part_a=160x120+60+60
-    part_b=160x120+300+60
+    declare -A part=([a]=160x120+60+60 [b]=160x120+300+60)
     # "ENVIRONMENT|OPTIONS|DRAWN": DRAWN is a, b or own (its own window).
     cases=(
       "$a|--window-id $b|b" "$a|--root --window-id $b|b" "$a|--window-id $b --root|b"
@@ -170,14 +169,12 @@ case "$case_name" in
         [ -n "$(wait_for_window Vitrascope)" ] || fail "\"$options\": no window of its own"
       else
         other=$([ "$drawn" = a ] && echo b || echo a)
-        part_var="part_$drawn"
-        other_var="part_$other"
         for _ in $(seq 100); do
-          [ "$(non_black "${!part_var}")" -gt 1000 ] && break
+          [ "$(non_black "${part[$drawn]}")" -gt 1000 ] && break
           sleep 0.1
         done
-        [ "$(non_black "${!part_var}")" -gt 1000 ] || fail "\"$options\": nothing drawn in $drawn"
-        [ "$(non_black "${!other_var}")" = 0 ] || fail "\"$options\": $other was drawn in too"
+        [ "$(non_black "${part[$drawn]}")" -gt 1000 ] || fail "\"$options\": nothing drawn in $drawn"
+        [ "$(non_black "${part[$other]}")" = 0 ] || fail "\"$options\": $other was drawn in too"
       fi
       echo "$(basename "$0"): XSCREENSAVER_WINDOW=${environment:-(unset)} $options: draws in $drawn"
       kill -TERM "$hack_pid"
