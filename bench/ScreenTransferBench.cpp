@@ -24,7 +24,8 @@
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/bench/X11BareShm.h"
 #include "platform/x11/bench/X11RootPicture.h"
-#include "tools/render/SampleDesktop.h"
+#include "sample/SampleDesktop.h"
+#include "tools/render/Picture.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ bool ShowDesktop(benchmark::State& state, Desktop desktop) {
   if (!bench::RootSize(&width, &height)) return false;
   static render::Picture picture;
   if (picture.width != width || picture.height != height) {
-    picture = render::SampleDesktop(width, height);
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(static_cast<size_t>(width) * height, 0);
+    sample::DrawSampleDesktop(picture.pixels.data(), width, width, height);
   }
   if (!bench::ShowOnRoot(picture.pixels, width, height)) {
     state.SkipWithError("the made-up desktop cannot be shown on this screen");

@@ -32,7 +32,8 @@ CMyScreenImage::CMyScreenImage()
       m_surfaceFill(0),
       m_changeLimit(0),
       m_logging(false),
-      m_otherStale(false) {}
+      m_otherStale(false),
+      m_oneSurface(false) {}
 
 CMyScreenImage::~CMyScreenImage() {
   ReturnSurfaces(false);
@@ -67,6 +68,7 @@ void CMyScreenImage::UseSurface(int index) {
 }
 
 bool CMyScreenImage::BorrowSecondSurface() {
+  if (m_oneSurface) return false;
   platform::PresentSurface second;
   // Left unfilled: the first present copies the picture into it.
   if (!platform::OpenPresentSurface(1, nullptr, m_pictureWidth, m_pictureHeight, &second)) {

@@ -38,6 +38,12 @@ class CMyScreenImage {
   int Capture();
   // Copies the buffer onto the screen at (0, 0). Returns 1.
   int Present();
+  // Keeps the picture in one surface (before the first capture): for a
+  // loop whose presents come far apart, each with a pause after it that
+  // hides the wait for the screen's copy (the hack's, paced to the
+  // monitor). The second surface saves that wait, but every change is
+  // then written twice.
+  void KeepOneSurface() { m_oneSurface = true; }
 
   // Pixel (x, y), y counted from the top, of the picture held. No range
   // checks: callers keep within PictureWidth() x PictureHeight().
@@ -171,4 +177,5 @@ class CMyScreenImage {
   size_t m_changeLimit;
   bool m_logging;
   bool m_otherStale;
+  bool m_oneSurface;
 };

@@ -1,29 +1,22 @@
 #include "hack/HackDesktop.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <vector>
 
 #include "hack/DesktopPlan.h"
-#include "tools/render/SampleDesktop.h"
+#include "platform/linux/PictureRows.h"
+#include "sample/SampleDesktop.h"
 
 namespace {
 
 platform::ScreenPicture MadeUpDesktop(int width, int height) {
-  const render::Picture sample = render::SampleDesktop(width, height);
+  std::vector<uint32_t> sample(static_cast<size_t>(width) * height);
+  sample::DrawSampleDesktop(sample.data(), width, width, height);
   platform::ScreenPicture picture;
   picture.width = width;
   picture.height = height;
-  const int stride = platform::DibStride(width);
-  picture.bits.assign(static_cast<size_t>(stride) * height, 0);
-  for (int y = 0; y < height; ++y) {
-    const uint32_t* in = &sample.pixels[static_cast<size_t>(y) * width];
-    unsigned char* out = picture.bits.data() + static_cast<ptrdiff_t>(height - 1 - y) * stride;
-    for (int x = 0; x < width; ++x, out += 3) {
-      out[0] = static_cast<unsigned char>(in[x]);
-      out[1] = static_cast<unsigned char>(in[x] >> 8);
-      out[2] = static_cast<unsigned char>(in[x] >> 16);
-    }
-  }
+  picture.bits.assign(static_cast<size_t>(platform::DibStride(width)) * height, 0);
+  platform::WordsToPicture(sample.data(), width, width, height, picture.bits.data(), width, height);
   return picture;
 }
 
@@ -34,15 +27,9 @@ platform::ScreenPicture Placed(const platform::ScreenPicture& part, POINT at, in
   platform::ScreenPicture picture;
   picture.width = width;
   picture.height = height;
-  const int stride = platform::DibStride(width);
-  picture.bits.assign(static_cast<size_t>(stride) * height, 0);
-  const int partStride = platform::DibStride(part.width);
-  for (int y = 0; y < part.height && at.y + y < height; ++y) {
-    std::memcpy(
-        picture.bits.data() + static_cast<ptrdiff_t>(height - 1 - (at.y + y)) * stride + 3 * at.x,
-        part.bits.data() + static_cast<ptrdiff_t>(part.height - 1 - y) * partStride,
-        3 * static_cast<size_t>(std::min(part.width, width - static_cast<int>(at.x))));
-  }
+  picture.bits.assign(static_cast<size_t>(platform::DibStride(width)) * height, 0);
+  platform::CopyPicture(part.bits.data(), part.width, part.height, picture.bits.data(), width,
+                        height, at.x, at.y);
   return picture;
 }
 

@@ -2,57 +2,131 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
+#include "hack/FrameRates.h"
+#include "hack/PresentPace.h"
 #include "hack/StopSignals.h"
 
 namespace {
 
-class FrameRate {
- public:
-  using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-  // Counts a frame; the text changes once a second.
-  void Count() {
+// How often the window's events are read while the steps run, and the
+// longest sleep between two looks: together well within 100 ms of its end.
+constexpr Clock::duration kLookInterval = std::chrono::milliseconds(10);
+constexpr Clock::duration kLongestSleep = std::chrono::milliseconds(20);
+// A pause at least this long hides the wait for a present (a 3840 x 2160
+// picture takes the server some 3 ms): the picture then keeps to one
+// surface, and its changes are written once.
+constexpr int64_t kPauseHidingAPresent = 5000;
+
+// Whether the run is to end: a stop signal, or the window gone, as the
+// events read so far tell.
+class EndWatch {
+ public:
+  explicit EndWatch(platform::Backend& backend) : backend_(backend) {}
+
+  // Reads the events only when kLookInterval has passed since the last time.
+  bool Ended() {
+    if (StopRequested()) return true;
     const Clock::time_point now = Clock::now();
-    if (frames_ == 0) since_ = now;
-    ++frames_;
-    const double seconds = std::chrono::duration<double>(now - since_).count();
-    if (seconds < 1.0) return;
-    std::snprintf(text_, sizeof text_, "FPS: %.1f", (frames_ - 1) / seconds);
-    frames_ = 1;
-    since_ = now;
+    if (now - lastLook_ >= kLookInterval) return EndedNow(now);
+    return backend_.ForeignTargetGone();
   }
-  const char* Text() const { return text_; }
+  bool EndedNow(Clock::time_point now = Clock::now()) {
+    lastLook_ = now;
+    backend_.PumpEvents();
+    return StopRequested() || backend_.ForeignTargetGone();
+  }
 
  private:
-  int64_t frames_ = 0;
-  Clock::time_point since_{};
-  char text_[32] = "FPS: ...";
+  platform::Backend& backend_;
+  Clock::time_point lastLook_{};
 };
 
-bool Ended(platform::Backend& backend) { return StopRequested() || backend.ForeignTargetGone(); }
+// Sleeps until `until` (steady_clock is CLOCK_MONOTONIC here), or less when
+// a signal comes: unlike std::this_thread's sleeps, it does not go on after one.
+void SleepUntil(Clock::time_point until) {
+  const auto since = until.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  timespec wake{static_cast<time_t>(seconds.count()),
+                static_cast<long>(std::chrono::nanoseconds(since - seconds).count())};
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+}
+
+class Presenter {
+ public:
+  Presenter(platform::Backend& backend, CMyScreenImage& image, const HackRun& run)
+      : backend_(backend),
+        image_(image),
+        run_(run),
+        pace_(run.presentEveryFrame ? PresentPace::EveryFrame() : PresentPace(run.refreshHz)),
+        rates_(Clock::now()) {}
+
+  // A frame is complete at `now`: shown at once when the pace allows, else
+  // left for a later one (which then shows the steps of both), so that a
+  // present never shows a picture older than the latest frame and costs no
+  // wake of its own.
+  void FrameDone(Clock::time_point now) {
+    rates_.CountFrame();
+    if (!pace_.Due(now)) return;
+    image_.Present();
+    pace_.Shown(now);
+    rates_.CountPresent(now);
+    if (run_.showFrameRate) backend_.DrawTargetText(rates_.Text());
+  }
+  void Report() const {
+    if (!run_.reportRates) return;
+    std::fprintf(stderr, "vitramelt: frames=%lld presents=%lld seconds=%.3f refresh_hz=%.2f\n",
+                 static_cast<long long>(rates_.Frames()), static_cast<long long>(rates_.Presents()),
+                 rates_.Seconds(Clock::now()), pace_.Hz());
+  }
+
+ private:
+  platform::Backend& backend_;
+  CMyScreenImage& image_;
+  const HackRun& run_;
+  PresentPace pace_;
+  FrameRates rates_;
+};
+
+// The wait between two frames, in slices that read the window's events.
+// False once the run is to end.
+bool WaitForNextFrame(EndWatch& watch, Clock::time_point nextFrame) {
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= nextFrame) return true;
+    SleepUntil(now + kLongestSleep < nextFrame ? now + kLongestSleep : nextFrame);
+    if (watch.EndedNow()) return false;
+  }
+}
 
 }  // namespace
 
 void RunHackLoop(platform::Backend& backend, const HackRun& run) {
   CMyScreenImage image;
+  if (!run.presentEveryFrame && run.delayMicroseconds >= kPauseHidingAPresent) {
+    image.KeepOneSurface();
+  }
   image.Capture();
-  FrameRate frameRate;
-  for (;;) {
-    backend.PumpEvents();
-    if (Ended(backend)) break;
-    // Even 2^31 - 1 steps a frame end within a signal's 100 ms.
+  EndWatch watch(backend);
+  Presenter presenter(backend, image, run);
+  const auto delay = std::chrono::microseconds(run.delayMicroseconds);
+  while (!watch.Ended()) {
+    // Even 2^31 - 1 steps a frame end within 100 ms of a signal or of the
+    // window's end.
     if (!RunEffectStepsUnlessEnding(image, run.region, run.settings, run.settings.nbCycles,
-                                    StopRequested)) {
+                                    [&watch] { return watch.Ended(); })) {
       break;
     }
-    image.Present();
-    if (run.showFrameRate) {
-      frameRate.Count();
-      backend.DrawTargetText(frameRate.Text());
-    }
-    SleepUnlessStopped(run.delayMicroseconds);
+    // The next frame's time counts from the steps' end: the present is
+    // made in the pause, and the steps keep the pace --delay sets.
+    const Clock::time_point done = Clock::now();
+    presenter.FrameDone(done);
+    if (!WaitForNextFrame(watch, done + delay)) break;
   }
+  presenter.Report();
 }

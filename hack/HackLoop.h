@@ -1,5 +1,6 @@
-// The hack's frame loop: the saver's steps and presents, with a pause
-// between frames, until a stop signal or the window's end.
+// The hack's frame loop: the saver's steps at the pace --delay sets, and
+// presents of the latest frame at most once per refresh of the monitor,
+// until a stop signal or the window's end.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,20 @@ struct HackRun {
   Settings settings;
   int64_t delayMicroseconds = 10000;
   bool showFrameRate = false;
+  // The monitor's refresh rate (0: unknown), read before the loop so that
+  // nothing stands between the picture shown first and the first frame.
+  double refreshHz = 0;
+  // Every frame shown, as fast as they come (a baseline for measurements).
+  bool presentEveryFrame = false;
+  // The run's frames, presents and seconds on stderr at its end.
+  bool reportRates = false;
 };
 
 // Captures the picture (from the screen source), then frame after frame
-// runs settings.nbCycles steps in blocks, presents, draws the frame rate
-// when asked and waits. Ends once a stop is requested or the target has
-// gone; the picture's surfaces go back before it returns.
+// runs settings.nbCycles steps in blocks and waits the delay; the latest
+// frame is presented (with the rates when asked) as soon as the monitor's
+// refresh allows, during the wait or after the steps. Ends within a
+// fraction of a second, between blocks or in the wait, once a stop is
+// requested or the target has gone; the picture's surfaces go back before
+// it returns.
 void RunHackLoop(platform::Backend& backend, const HackRun& run);

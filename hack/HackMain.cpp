@@ -36,6 +36,11 @@ std::string Hex(uintptr_t id) {
   return text;
 }
 
+bool EnvironmentSays(const char* name, const char* value) {
+  const char* set = std::getenv(name);
+  return set != nullptr && std::strcmp(set, value) == 0;
+}
+
 Settings SettingsFor(const HackOptions& options) {
   LoadSettings();
   if (options.effect) g_settings.numEffect = *options.effect;
@@ -84,6 +89,8 @@ int main(int argc, char** argv) {
   run.settings = SettingsFor(options);
   run.delayMicroseconds = options.delayMicroseconds;
   run.showFrameRate = options.showFrameRate;
+  run.presentEveryFrame = EnvironmentSays("VITRASCOPE_HACK_PACE", "off");
+  run.reportRates = EnvironmentSays("VITRASCOPE_HACK_STATS", "1");
 
   // The hack draws into XScreenSaver's X windows, on a Wayland session too.
   setenv("VITRASCOPE_BACKEND", "x11", 0);
@@ -102,9 +109,10 @@ int main(int argc, char** argv) {
   const int width = window.rect.right - window.rect.left;
   const int height = window.rect.bottom - window.rect.top;
   const bool thumbnail = ShowsThumbnail(desktop.width, desktop.height, window);
-  if (!backend.UseForeignTarget(id, desktop.width, desktop.height)) {
+  if (!backend.UseWindowAsScreen(id, desktop.width, desktop.height)) {
     return Fail(kRunError, "the window " + Hex(id) + " went away");
   }
+  run.refreshHz = backend.TargetRefreshRate();
   // The effects sample within the region less its last column and row, as
   // in the saver's own loop.
   run.region.width = (thumbnail ? width : desktop.width) - 1;
@@ -113,5 +121,11 @@ int main(int argc, char** argv) {
   platform::SetScreenSource(std::move(desktop));
   if (thumbnail) DrawPreviewThumbnail(0, 0, width, height);
   RunHackLoop(backend, run);
+  // Everything given back (the surfaces went with the loop; the font, the
+  // GC and our window go with the connection) before a stop signal, if one
+  // came, ends the process as it would have without us.
+  platform::ClearScreenSource();
+  platform::ResetBackend();
+  EndByStopSignal();
   return 0;
 }

@@ -100,6 +100,7 @@ class Parser {
   bool Window(const Spelled& spelled, HackOptions::Window window) {
     if (spelled.value) return Fail("--" + std::string(spelled.name) + " takes no value");
     options_->window = window;
+    options_->windowChosen = true;
     return true;
   }
 
@@ -129,7 +130,6 @@ class Parser {
       return Fail("--window-id wants a window id (decimal, or hexadecimal after 0x), not \"" +
                   text + "\"");
     }
-    options_->window = HackOptions::Window::kId;
     return true;
   }
 
@@ -162,7 +162,12 @@ uintptr_t ParseWindowId(const char* text) {
 bool ParseHackOptions(int count, const char* const* arguments, const char* environmentWindow,
                       HackOptions* options, std::string* error) {
   if (!Parser(count, arguments, options, error).Run()) return false;
-  if (environmentWindow != nullptr && *environmentWindow != '\0' && !options->help) {
+  if (options->windowId != 0) {
+    options->window = HackOptions::Window::kId;
+    return true;
+  }
+  const bool rootWanted = options->window == HackOptions::Window::kRoot || !options->windowChosen;
+  if (environmentWindow != nullptr && *environmentWindow != '\0' && !options->help && rootWanted) {
     options->windowId = ParseWindowId(environmentWindow);
     if (options->windowId == 0) {
       *error = std::string("XSCREENSAVER_WINDOW holds no window id: \"") + environmentWindow + "\"";
@@ -178,15 +183,18 @@ std::string HackUsage(const char* program) {
          " [options]\n"
          "The desktop melts in a window, as an XScreenSaver hack (every option\n"
          "also with a single dash).\n"
-         "  --window          its own window (the default)\n"
-         "  --root            the whole screen (the virtual root)\n"
-         "  --window-id ID    the window ID (decimal, or hexadecimal after 0x)\n"
-         "                    XSCREENSAVER_WINDOW in the environment wins over these\n"
+         "  --window          its own window (the default without XSCREENSAVER_WINDOW)\n"
+         "  --root            the whole screen: XSCREENSAVER_WINDOW when set (the\n"
+         "                    daemon's window, also taken with no window option),\n"
+         "                    else the virtual root\n"
+         "  --window-id ID    the window ID (decimal, or hexadecimal after 0x); wins\n"
+         "                    over XSCREENSAVER_WINDOW\n"
          "  --effect N        the effect, 0 to 7 (default: the saved settings)\n"
          "  --cycles N        steps per frame, 0 to 2147483647 (default: the settings)\n"
          "  --full, --no-full the whole 3 x 3 brush, or not (default: the settings)\n"
          "  --delay US        microseconds between frames, 0 to 10000000 (10000)\n"
-         "  --fps             the frame rate in the bottom-left corner\n"
+         "  --fps             frames and presents per second in the bottom-left corner\n"
          "  --help            this text\n"
-         "The settings are those `vitrascope /c` saves.\n";
+         "The settings are those `vitrascope /c` saves. Frames run at the pace --delay\n"
+         "sets; the window shows the latest at most once per refresh of its monitor.\n";
 }

@@ -10,6 +10,9 @@ struct HackOptions {
   enum class Window { kOwn, kRoot, kId };
   Window window = Window::kOwn;
   uintptr_t windowId = 0;  // with kId
+  // Whether --window or --root was given (XSCREENSAVER_WINDOW then counts
+  // only with --root).
+  bool windowChosen = false;
   std::optional<int32_t> effect;
   std::optional<int32_t> cycles;
   std::optional<bool> full;
@@ -21,8 +24,11 @@ struct HackOptions {
 constexpr int64_t kMaxDelayMicroseconds = 10'000'000;
 
 // Reads the arguments after the program's name. `environmentWindow` is
-// XSCREENSAVER_WINDOW (null when unset), which wins over every window
-// option. False, with one line saying why in `error`, on bad input.
+// XSCREENSAVER_WINDOW (null when unset): the daemon's virtual root, which
+// --root then names, as do no window options at all (a locker runs its
+// saver so); --window-id wins over it and every other window option,
+// wherever it stands, and --window makes its own window whatever it says. False, with one line
+// saying why in `error`, on bad input.
 bool ParseHackOptions(int count, const char* const* arguments, const char* environmentWindow,
                       HackOptions* options, std::string* error);
 

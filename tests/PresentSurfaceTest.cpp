@@ -192,3 +192,35 @@ TEST(PresentSurfaceTest, ASecondPictureWorksOnItsBufferAndBothAreGivenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture told to keep to one surface takes one of the two offered, and
+// shows what the buffer alone would.
+TEST(PresentSurfaceTest, APictureKeptToOneSurfaceBorrowsOne) {
+  const Frame steps = [](int frame, CMyScreenImage& image) {
+    Settings settings;
+    settings.numEffect = frame % 8;
+    RunEffectSteps(image, DrawRegion{0, 0, kWidth - 1, kHeight - 1, false}, settings, 500);
+  };
+  const std::vector<Screen> expected = ScreensOf(0, 0, 6, steps);
+  platform::offscreen::Reset(kWidth, kHeight);
+  effects::ResetRand();
+  std::vector<Screen> screens;
+  {
+    CMyScreenImage image;
+    image.KeepOneSurface();
+    image.Capture();
+    EXPECT_EQ(platform::offscreen::PresentSurfacesLent(), 1);
+    for (int number = 0; number < 6; ++number) {
+      steps(number, image);
+      image.Present();
+      EXPECT_EQ(platform::offscreen::PresentSurfacesLent(), 1);
+      screens.push_back(GetScreen());
+    }
+  }
+  EXPECT_EQ(platform::offscreen::PresentSurfacesLent(), 0);
+  ExpectSameScreens(screens, expected);
+}
+
+}  // namespace

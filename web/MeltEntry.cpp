@@ -4,6 +4,7 @@
 // does: one capture, then steps and presents.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effects/DrawRegion.h"
 #include "effects/EffectSteps.h"
@@ -12,7 +13,7 @@
 #include "platform/web/WebScreen.h"
 #include "settings/Settings.h"
 #include "tools/render/Picture.h"
-#include "tools/render/SampleDesktop.h"
+#include "sample/SampleDesktop.h"
 
 namespace {
 
@@ -46,9 +47,11 @@ unsigned char* vs_screen(int width, int height) {
 // Draws the made-up desktop on the screen.
 void vs_draw_sample_desktop() {
   const int width = platform::web::ScreenWidth();
-  const render::Picture picture = render::SampleDesktop(width, platform::web::ScreenHeight());
+  const int height = platform::web::ScreenHeight();
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  sample::DrawSampleDesktop(pixels.data(), width, width, height);
   unsigned char* out = platform::web::ScreenBytes();
-  for (const uint32_t pixel : picture.pixels) {
+  for (const uint32_t pixel : pixels) {
     out[0] = static_cast<unsigned char>(pixel >> 16);
     out[1] = static_cast<unsigned char>(pixel >> 8);
     out[2] = static_cast<unsigned char>(pixel);

@@ -98,12 +98,15 @@ class Backend {
   // present draws into the window at (0, 0), clipped by it; the screen's own
   // size changes no longer count. False, with nothing changed, when there is
   // no such window.
-  virtual bool UseForeignTarget(uintptr_t /*nativeId*/, int /*width*/, int /*height*/) {
+  virtual bool UseWindowAsScreen(uintptr_t /*nativeId*/, int /*width*/, int /*height*/) {
     return false;
   }
   // True once the target has been destroyed under us or its window manager
   // asked to close it (as PumpEvents or a failed request found).
   virtual bool ForeignTargetGone() { return false; }
+  // How many times a second the monitor that shows most of the target
+  // refreshes; 0 when the display does not say.
+  virtual double TargetRefreshRate() { return 0; }
   // Draws a line of text in the target's bottom-left corner, over what was
   // presented last.
   virtual void DrawTargetText(const char* /*text*/) {}

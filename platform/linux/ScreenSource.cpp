@@ -1,8 +1,8 @@
 #include "platform/linux/ScreenSource.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
+
+#include "platform/linux/PictureRows.h"
 
 namespace platform {
 namespace {
@@ -24,11 +24,6 @@ struct Source {
 Source& State() {
   static Source source;
   return source;
-}
-
-unsigned char* Row(ScreenPicture& picture, int y) {
-  return picture.bits.data() +
-         static_cast<ptrdiff_t>(picture.height - 1 - y) * DibStride(picture.width);
 }
 
 }  // namespace
@@ -54,25 +49,16 @@ namespace screen_source {
 void Capture(unsigned char* bits, int width, int height) {
   Source& source = State();
   if (!source.set) return;
-  const int columns = std::min(width, source.picture.width);
-  const int rows = std::min(height, source.picture.height);
-  for (int y = 0; y < rows; ++y) {
-    std::memcpy(bits + static_cast<ptrdiff_t>(height - 1 - y) * DibStride(width),
-                Row(source.picture, y), 3 * static_cast<size_t>(columns));
-  }
+  const ScreenPicture& picture = source.picture;
+  CopyPicture(picture.bits.data(), picture.width, picture.height, bits, width, height, 0, 0);
 }
 
 void NotePresent(const unsigned char* bits, int width, int height) {
   Source& source = State();
   if (!source.set) return;
   source.shown = -1;
-  const int columns = std::min(width, source.picture.width);
-  const int rows = std::min(height, source.picture.height);
-  for (int y = 0; y < rows; ++y) {
-    std::memcpy(Row(source.picture, y),
-                bits + static_cast<ptrdiff_t>(height - 1 - y) * DibStride(width),
-                3 * static_cast<size_t>(columns));
-  }
+  ScreenPicture& picture = source.picture;
+  CopyPicture(bits, width, height, picture.bits.data(), picture.width, picture.height, 0, 0);
 }
 
 void NoteLent(int index, const PresentSurface& surface, int width, int height) {
@@ -91,17 +77,8 @@ void NoteClosing(int index) {
   const Lent lent = std::exchange(source.lent[index], Lent{});
   if (!source.set || source.shown != index || lent.pixels == nullptr) return;
   source.shown = -1;
-  const int columns = std::min(lent.width, source.picture.width);
-  const int rows = std::min(lent.height, source.picture.height);
-  for (int y = 0; y < rows; ++y) {
-    const uint32_t* in = lent.pixels + y * lent.pitch;
-    unsigned char* out = Row(source.picture, y);
-    for (int x = 0; x < columns; ++x, out += 3) {
-      out[0] = static_cast<unsigned char>(in[x]);
-      out[1] = static_cast<unsigned char>(in[x] >> 8);
-      out[2] = static_cast<unsigned char>(in[x] >> 16);
-    }
-  }
+  WordsToPicture(lent.pixels, lent.pitch, lent.width, lent.height, source.picture.bits.data(),
+                 source.picture.width, source.picture.height);
 }
 
 }  // namespace screen_source

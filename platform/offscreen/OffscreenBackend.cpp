@@ -23,6 +23,7 @@
 
 #include "platform/ScreenTransfer.h"
 #include "platform/linux/DialogModel.h"
+#include "platform/linux/PictureRows.h"
 #include "platform/linux/Windows.h"
 #include "platform/offscreen/Offscreen.h"
 
@@ -111,32 +112,13 @@ class OffscreenBackend final : public Backend {
 
   void CaptureScreen(unsigned char* bits, int width, int height) override {
     if (capturesFail) return;
-    const int stride = DibStride(width);
-    const int rows = std::min(height, screen.height);
-    const int columns = std::min(width, screen.width);
-    for (int y = 0; y < rows; ++y) {
-      unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
-      for (int x = 0; x < columns; ++x) {
-        const uint32_t colour = screen.At(x, y);
-        row[3 * x + 0] = static_cast<unsigned char>(colour);        // blue
-        row[3 * x + 1] = static_cast<unsigned char>(colour >> 8);   // green
-        row[3 * x + 2] = static_cast<unsigned char>(colour >> 16);  // red
-      }
-    }
+    WordsToPicture(screen.pixels.data(), screen.width, screen.width, screen.height, bits, width,
+                   height);
   }
 
   void PresentScreen(const unsigned char* bits, int width, int height) override {
-    const int stride = DibStride(width);
-    const int rows = std::min(height, screen.height);
-    const int columns = std::min(width, screen.width);
-    for (int y = 0; y < rows; ++y) {
-      const unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
-      uint32_t* out = &screen.pixels[static_cast<size_t>(y) * screen.width];
-      for (int x = 0; x < columns; ++x) {
-        out[x] = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
-                 (static_cast<uint32_t>(row[3 * x + 2]) << 16);
-      }
-    }
+    PictureToWords(bits, width, height, screen.width, screen.height, screen.pixels.data(),
+                   screen.width, 0);
     CountPresent();
   }
 
@@ -144,15 +126,8 @@ class OffscreenBackend final : public Backend {
                           PresentSurface* surface) override {
     if (!CanLend(index, width, height)) return false;
     Lend(index, width, height, surface);
-    if (bits == nullptr) return true;
-    const int stride = DibStride(width);
-    for (int y = 0; y < height; ++y) {
-      const unsigned char* row = bits + static_cast<size_t>(height - 1 - y) * stride;
-      uint32_t* out = Row(index, y);
-      for (int x = 0; x < width; ++x) {
-        out[x] = static_cast<uint32_t>(row[3 * x]) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) |
-                 (static_cast<uint32_t>(row[3 * x + 2]) << 16);
-      }
+    if (bits != nullptr) {
+      PictureToWords(bits, width, height, width, height, Row(index, 0), surface->pitch, 0);
     }
     return true;
   }

@@ -42,7 +42,7 @@
 #include "platform/x11/FltkDialog.h"
 #include "platform/x11/FltkDisplay.h"
 #include "platform/x11/FltkMessageBox.h"
-#include "tools/render/SampleDesktop.h"
+#include "sample/SampleDesktop.h"
 #ifdef VITRASCOPE_HAVE_PORTAL
 #include "platform/wayland/WaylandPortalScreenshot.h"
 #endif
@@ -163,9 +163,8 @@ void WaylandBackend::ReadDesktop() {
   if (!portalWhy.empty()) why += "; the screenshot portal: " + portalWhy;
   std::fprintf(stderr, "vitrascope: cannot read the desktop (%s); melting a made-up one\n",
                why.c_str());
-  const render::Picture sample = render::SampleDesktop(layout_.width, layout_.height);
-  std::transform(sample.pixels.begin(), sample.pixels.end(), picture_.begin(),
-                 [](uint32_t pixel) { return kOpaque | pixel; });
+  sample::DrawSampleDesktop(picture_.data(), layout_.width, layout_.width, layout_.height);
+  for (uint32_t& pixel : picture_) pixel |= kOpaque;
 }
 
 bool WaylandBackend::DesktopFromPortal(std::string* why) {

@@ -2,7 +2,8 @@
 // X11Backend.cpp (connection, screen, cursor, the X screen saver, boxes),
 // X11Windows.cpp (our windows, grabs, foreign windows), X11Events.cpp
 // (events into messages, the pointer), X11ForeignTarget.cpp (a foreign
-// window as the screen), X11Screenshot.cpp (the daemon's screenshot).
+// window as the screen), X11Screenshot.cpp (the daemon's screenshot),
+// X11RefreshRate.cpp (the target's monitor's refresh rate).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -52,8 +53,9 @@ class X11Backend final : public Backend {
   bool DescribeForeignWindow(uintptr_t nativeId, ForeignWindow* window) override;
   uintptr_t VirtualRootWindow() override;
   uintptr_t CreatePlainWindow(int width, int height, const char* title) override;
-  bool UseForeignTarget(uintptr_t nativeId, int width, int height) override;
+  bool UseWindowAsScreen(uintptr_t nativeId, int width, int height) override;
   bool ForeignTargetGone() override { return target_.gone; }
+  double TargetRefreshRate() override;
   void DrawTargetText(const char* text) override;
   bool FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* width, int* height) override;
   bool ReadPixmap(uintptr_t pixmap, const RECT& part, ScreenPicture* picture) override;
@@ -108,7 +110,7 @@ class X11Backend final : public Backend {
 
   FrameStats stats_;
 
-  // The foreign window that is the screen (UseForeignTarget), if any.
+  // The foreign window that is the screen (UseWindowAsScreen), if any.
   struct Target {
     Window window = 0;
     int width = 0;  // the window's own size
@@ -127,6 +129,9 @@ class X11Backend final : public Backend {
   // The one 32-bit item of type `type` in the window's `property`; false
   // when there is none (or no such window).
   bool ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value);
+  // The same without a trap of its own: one request, for callers that
+  // hold a trap over many.
+  bool QueryIdProperty(Window window, Atom property, Atom type, unsigned long* value);
   Target target_;
 };
 

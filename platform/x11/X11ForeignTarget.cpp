@@ -63,23 +63,31 @@ bool X11Backend::DescribeForeignWindow(uintptr_t nativeId, ForeignWindow* window
 
 bool X11Backend::ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value) {
   ErrorTrap trap(display_);
+  const bool found = QueryIdProperty(window, property, type, value);
+  return found && !trap.Failed();
+}
+
+bool X11Backend::QueryIdProperty(Window window, Atom property, Atom type, unsigned long* value) {
   Atom actualType = 0;
   int format = 0;
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  bool found = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
-                                  &format, &items, &after, &data) == Success &&
-               actualType == type && format == 32 && items == 1;
+  const bool found = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
+                                        &format, &items, &after, &data) == Success &&
+                     actualType == type && format == 32 && items == 1;
   // Format 32 items come as longs.
   if (found) *value = *reinterpret_cast<unsigned long*>(data);
   if (data != nullptr) XFree(data);
-  return found && !trap.Failed();
+  return found;
 }
 
 uintptr_t X11Backend::VirtualRootWindow() {
   const Atom virtualRoot = XInternAtom(display_, "__SWM_VROOT", True);
   if (virtualRoot == 0) return root_;
+  // One trap for them all, so that each child costs its one request: a
+  // child destroyed meanwhile fails its own and is passed over.
+  ErrorTrap trap(display_);
   Window rootReturn = 0;
   Window parent = 0;
   Window* children = nullptr;
@@ -87,7 +95,7 @@ uintptr_t X11Backend::VirtualRootWindow() {
   if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return root_;
   unsigned long found = 0;
   for (unsigned i = 0; i < count && found == 0; ++i) {
-    if (!ReadIdProperty(children[i], virtualRoot, XA_WINDOW, &found)) found = 0;
+    if (!QueryIdProperty(children[i], virtualRoot, XA_WINDOW, &found)) found = 0;
   }
   if (children != nullptr) XFree(children);
   return found != 0 ? static_cast<Window>(found) : root_;
@@ -107,7 +115,7 @@ uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title
   return window;
 }
 
-bool X11Backend::UseForeignTarget(uintptr_t nativeId, int width, int height) {
+bool X11Backend::UseWindowAsScreen(uintptr_t nativeId, int width, int height) {
   ForeignWindow place;
   if (!DescribeForeignWindow(nativeId, &place)) return false;
   const Window window = static_cast<Window>(nativeId);

@@ -52,7 +52,10 @@ TEST(HackOptionsTest, EveryOptionInBothSpellings) {
   EXPECT_EQ(*last.options.cycles, 0);
 }
 
-TEST(HackOptionsTest, TheEnvironmentsWindowWinsOverEveryOption) {
+// --window-id wins over everything, wherever it stands; XSCREENSAVER_WINDOW
+// is the root that --root (or no window option) names; --window makes its
+// own whatever the variable says; of --window and --root the last counts.
+TEST(HackOptionsTest, TheWindowIdWinsAndTheEnvironmentIsTheRoot) {
   const struct {
     std::vector<const char*> arguments;
     const char* environment;
@@ -61,17 +64,32 @@ TEST(HackOptionsTest, TheEnvironmentsWindowWinsOverEveryOption) {
   } cases[] = {
       {{"--window-id", "0x4a0001"}, nullptr, HackOptions::Window::kId, 0x4a0001},
       {{"-window-id", "4849665"}, nullptr, HackOptions::Window::kId, 4849665},
+      {{"--window-id", "0x4a0001"}, "0x600008", HackOptions::Window::kId, 0x4a0001},
+      {{"--root", "--window-id", "12"}, "0x600008", HackOptions::Window::kId, 12},
+      {{"--window-id", "12", "--root"}, "0x600008", HackOptions::Window::kId, 12},
+      {{"--window-id", "12", "--window"}, "0x600008", HackOptions::Window::kId, 12},
       {{"--root"}, "0x600008", HackOptions::Window::kId, 0x600008},
-      {{"--window-id", "12", "--window"}, "0X1F", HackOptions::Window::kId, 0x1F},
-      {{"--window-id", "12", "--window"}, nullptr, HackOptions::Window::kOwn, 12},
+      {{"--cycles", "9"}, "0X1F", HackOptions::Window::kId, 0x1F},
+      {{}, "31", HackOptions::Window::kId, 31},
+      {{"--window"}, "0x600008", HackOptions::Window::kOwn, 0},
+      {{"--root", "--window"}, "0x600008", HackOptions::Window::kOwn, 0},
+      {{"--window-id", "12", "--window"}, nullptr, HackOptions::Window::kId, 12},
+      {{"--window", "--root"}, nullptr, HackOptions::Window::kRoot, 0},
       {{"--root"}, "", HackOptions::Window::kRoot, 0},
+      {{"--root"}, nullptr, HackOptions::Window::kRoot, 0},
+      {{}, nullptr, HackOptions::Window::kOwn, 0},
+      // The variable is not read where it cannot count.
+      {{"--window-id", "12"}, "junk", HackOptions::Window::kId, 12},
+      {{"--window"}, "junk", HackOptions::Window::kOwn, 0},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(c.arguments, c.environment);
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(parsed.options.window, c.window) << c.arguments[0];
+    const std::string label = (c.arguments.empty() ? std::string("(none)") : c.arguments[0]) +
+                              " with " + (c.environment ? c.environment : "(unset)");
+    ASSERT_TRUE(parsed.ok) << label << ": " << parsed.error;
+    EXPECT_EQ(parsed.options.window, c.window) << label;
     if (c.window == HackOptions::Window::kId) {
-      EXPECT_EQ(parsed.options.windowId, c.id);
+      EXPECT_EQ(parsed.options.windowId, c.id) << label;
     }
   }
 }
@@ -100,6 +118,7 @@ TEST(HackOptionsTest, BadInputIsRefusedWithItsReason) {
       {{"--window-id", "0x20000000"}, nullptr, "not \"0x20000000\""},
       {{"--window-id", "12abc"}, nullptr, "not \"12abc\""},
       {{}, "junk", "XSCREENSAVER_WINDOW holds no window id: \"junk\""},
+      {{"--root"}, "0x", "XSCREENSAVER_WINDOW holds no window id: \"0x\""},
   };
   for (const auto& c : cases) {
     const Parsed parsed = Parse(c.arguments, c.environment);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "sample/SampleDesktop.h"
 #include "tools/render/ImageFile.h"
-#include "tools/render/SampleDesktop.h"
 
 namespace {
 
@@ -42,8 +42,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vitrascope-sample [--size WxH] OUTPUT.png|OUTPUT.ppm\n");
     return 2;
   }
+  render::Picture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.resize(static_cast<size_t>(width) * height);
+  sample::DrawSampleDesktop(picture.pixels.data(), width, width, height);
   std::string error;
-  if (!render::WritePictureFile(output, render::SampleDesktop(width, height), error)) {
+  if (!render::WritePictureFile(output, picture, error)) {
     std::fprintf(stderr, "vitrascope-sample: cannot write %s: %s\n", output, error.c_str());
     return 1;
   }

@@ -1,11 +1,17 @@
 // A helper of the hack's end-to-end tests (not part of the saver).
-//   vitrascope-hack-tool widget W H [screenshot]
-//       shows a grey top-level window at (40, 40) with a W x H child
-//       window 20 pixels inside it, as a settings dialog holds its preview
-//       widget; with `screenshot`, first copies the screen into a pixmap
-//       and names it in the child's _SCREENSAVER_SCREENSHOT property, as
-//       the daemon does for its windows. Prints "ready 0xCHILD" once shown,
-//       runs until killed.
+//   vitrascope-hack-tool widget W H [screenshot|plain [X]]
+//       shows a grey top-level window at (X, 40), X 40 unless given, with a
+//       W x H child window 20 pixels inside it, as a settings dialog holds
+//       its preview widget; with `screenshot`, first copies the screen into
+//       a pixmap and names it in the child's _SCREENSAVER_SCREENSHOT
+//       property, as the daemon does for its windows. Prints "ready
+//       0xCHILD" once shown, runs until killed.
+//   vitrascope-hack-tool destroy ID
+//       destroys the window ID (any client's, as a daemon or a window
+//       manager may), and returns once the server has.
+//   vitrascope-hack-tool vroot WINDOW ID
+//       names ID as the virtual root in WINDOW's __SWM_VROOT property, as a
+//       desktop that covers the root does on a child of the root.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -33,16 +39,16 @@ Pixmap CopyOfScreen(Display* display, int screen) {
   return pixmap;
 }
 
-int Widget(int width, int height, bool screenshot) {
+int Widget(int width, int height, bool screenshot, int hostX) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   const int screen = DefaultScreen(display);
   const Window root = RootWindow(display, screen);
   const Pixmap pixmap = screenshot ? CopyOfScreen(display, screen) : 0;
   const unsigned long grey = 0x808080;
-  Window host = XCreateSimpleWindow(display, root, kHostAt, kHostAt,
-                                    static_cast<unsigned>(width + 2 * kInset),
-                                    static_cast<unsigned>(height + 2 * kInset), 0, 0, grey);
+  Window host =
+      XCreateSimpleWindow(display, root, hostX, kHostAt, static_cast<unsigned>(width + 2 * kInset),
+                          static_cast<unsigned>(height + 2 * kInset), 0, 0, grey);
   Window child = XCreateSimpleWindow(display, host, kInset, kInset, static_cast<unsigned>(width),
                                      static_cast<unsigned>(height), 0, 0, 0);
   if (pixmap != 0) {
@@ -64,13 +70,40 @@ int Widget(int width, int height, bool screenshot) {
   for (;;) pause();
 }
 
+int Destroy(const char* id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  XDestroyWindow(display, static_cast<Window>(std::strtoul(id, nullptr, 0)));
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+int VirtualRoot(const char* window, const char* id) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  const long root = static_cast<long>(std::strtoul(id, nullptr, 0));
+  XChangeProperty(display, static_cast<Window>(std::strtoul(window, nullptr, 0)),
+                  XInternAtom(display, "__SWM_VROOT", False), XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&root), 1);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "widget") == 0) {
-    const bool screenshot = argc == 5 && std::strcmp(argv[4], "screenshot") == 0;
-    return Widget(std::atoi(argv[2]), std::atoi(argv[3]), screenshot);
+  if (argc >= 4 && argc <= 6 && std::strcmp(argv[1], "widget") == 0) {
+    const bool screenshot = argc >= 5 && std::strcmp(argv[4], "screenshot") == 0;
+    const int hostX = argc == 6 ? std::atoi(argv[5]) : kHostAt;
+    return Widget(std::atoi(argv[2]), std::atoi(argv[3]), screenshot, hostX);
   }
-  std::fprintf(stderr, "usage: vitrascope-hack-tool widget W H [screenshot]\n");
+  if (argc == 3 && std::strcmp(argv[1], "destroy") == 0) return Destroy(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "vroot") == 0) return VirtualRoot(argv[2], argv[3]);
+  std::fprintf(stderr,
+               "usage: vitrascope-hack-tool widget W H [screenshot|plain [X]]\n"
+               "       vitrascope-hack-tool destroy ID\n"
+               "       vitrascope-hack-tool vroot WINDOW ID\n");
   return 2;
 }

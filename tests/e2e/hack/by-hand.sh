@@ -2,12 +2,31 @@
 # The hack run by hand on this X server:
 #   by-hand.sh HACK PROBE window       in its own window: the desktop melts
 #                                      there, --fps writes in the bottom-left
-#                                      corner; SIGTERM ends it, exit code 0,
-#                                      within a second, no shared memory left
+#                                      corner; SIGTERM ends it within a
+#                                      second, killed by SIGTERM, no shared
+#                                      memory left
 #   by-hand.sh HACK PROBE widget       --window-id on a small widget with a
 #                                      screenshot (TOOL): the thumbnail RENDER
 #                                      draws, then its melt; destroying the
 #                                      widget ends it cleanly
+#   by-hand.sh HACK PROBE signals      SIGTERM, SIGINT and SIGHUP in the middle
+#                                      of a 12 s frame: it cleans up and dies
+#                                      by that signal (a shell sees 143, 130,
+#                                      129) within 500 ms
+#   by-hand.sh HACK PROBE destroyed    its window destroyed (TOOL) in the
+#                                      middle of a long frame or a long
+#                                      pause, its own or a widget: it ends,
+#                                      exit code 0, within 500 ms
+#   by-hand.sh HACK PROBE which-window XSCREENSAVER_WINDOW against
+#                                      --window-id, --root and --window, on
+#                                      two widgets: the window it draws in;
+#                                      then --root with a virtual root
+#                                      (__SWM_VROOT on a child of the root)
+#   by-hand.sh HACK PROBE pace         frames as fast as they come (--delay 0):
+#                                      at most 60 presents a second (Xvfb
+#                                      reports no refresh rate), each the
+#                                      latest of several frames; with
+#                                      VITRASCOPE_HACK_PACE=off every frame
 #   by-hand.sh HACK PROBE bad-input    bad options and window ids: one line
 #                                      on stderr, a non-zero exit, nothing drawn
 # TOOL and RENDER: VITRASCOPE_HACK_TOOL and VITRASCOPE_RENDER name
@@ -20,33 +39,26 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/common.sh"
 export VITRASCOPE_REGISTRY="$work/registry.sqlite"
 
-# ends_cleanly PID SIGNAL|"" : waits (1 s at most) for PID to end, after
-# sending SIGNAL if given; it must exit with 0, without an X error, leaving
-# no shared memory segment it made.
-ends_cleanly() {
-  local pid="$1" signal="$2" status=0 start
-  start="${EPOCHREALTIME/./}"
-  [ -n "$signal" ] && kill -"$signal" "$pid"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the hack still runs a second later"
-  wait "$pid" || status=$?
-  echo "$(basename "$0"): ended after $(((${EPOCHREALTIME/./} - start) / 1000)) ms, exit code $status"
-  [ "$status" = 0 ] || fail "exit code $status"
-  if grep -q "X error" "$work/hack.err"; then fail "$(cat "$work/hack.err")"; fi
-  local left
-  left="$(ipcs -m -p | awk -v pid="$pid" '$1 ~ /^[0-9]+$/ && $3 == pid { n++ } END { print n + 0 }')"
-  [ "$left" = 0 ] || fail "$left shared memory segments of the hack are left"
+# A frame of 4 x 10^8 steps takes some 12 s; a pause of 10 s.
+long_frame=(--cycles 400000000)
+long_pause=(--cycles 10 --delay 10000000)
+
+# tool_widget NAME W H [screenshot|plain [X]]: a widget of the tool's; sets
+# the variable NAME to its id.
+tool_widget() {
+  local name="$1"
+  shift
+  "$VITRASCOPE_HACK_TOOL" widget "$@" >"$work/$name.out" &
+  pids+=($!)
+  for _ in $(seq 200); do grep -q ready "$work/$name.out" && break; sleep 0.05; done
+  printf -v "$name" '%s' "$(awk '/ready/ { print $2 }' "$work/$name.out")"
+  [ -n "${!name}" ] || fail "no widget $name"
 }
 
 case "$case_name" in
   window)
     show_known_desktop
-    "$hack" --cycles 1000 --delay 20000 --fps 2>"$work/hack.err" &
-    pid=$!
-    pids+=("$pid")
+    start_hack --cycles 1000 --delay 20000 --fps
     [ -n "$(wait_for_window Vitrascope)" ] || fail "no window of its own"
     # The screen shows the desktop until the first frame: the melt's start.
     wait_for_change "$work/desktop.png" first
@@ -59,7 +71,8 @@ case "$case_name" in
       -fill black +opaque white -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)"
     echo "$(basename "$0"): $white white pixels in the corner"
     [ "$white" -ge 20 ] || fail "no frame rate in the corner ($white white pixels)"
-    ends_cleanly "$pid" TERM
+    kill -TERM "$hack_pid"
+    hack_ends "killed by SIGTERM"
     ;;
   widget)
     show_known_desktop
@@ -71,16 +84,128 @@ case "$case_name" in
     [ -n "$widget" ] || fail "no widget"
     "$VITRASCOPE_RENDER" --preview 0,0,160,120 --frames 0 "$work/desktop.png" "$work/render.png"
     crop "$work/render.png" 160x120+0+0 "$work/thumbnail.png"
-    "$hack" --window-id "$widget" --cycles 100 --delay 20000 2>"$work/hack.err" &
-    pid=$!
-    pids+=("$pid")
+    start_hack --window-id "$widget" --cycles 100 --delay 20000
     # The widget lies at (60, 60): the host at (40, 40), 20 pixels in.
     wait_for_share "$work/thumbnail.png" first 60 160x120+60+60
+    # A shot between the thumbnail and the first frame shows it whole: the
+    # melt starts with the next.
+    for _ in $(seq 20); do
+      [ "$(same_share "$work/thumbnail.png" "$work/first.png")" -lt 100 ] && break
+      sleep 0.05
+      shot first 160x120+60+60
+    done
     sleep 1
     shot second 160x120+60+60
     check_melting "$work/thumbnail.png" "$work/first.png" "$work/second.png"
     kill "$tool_pid"
-    ends_cleanly "$pid" ""
+    hack_ends "exit 0"
+    ;;
+  signals)
+    # "SIGNAL|WINDOW OPTION": each in the middle of a frame of its own.
+    for entry in "TERM|--window" "INT|--root" "HUP|--window"; do
+      signal="${entry%|*}"
+      start_hack "${entry#*|}" "${long_frame[@]}"
+      [ "${entry#*|}" = --root ] || [ -n "$(wait_for_window Vitrascope)" ] || fail "no window"
+      sleep 0.5
+      kill -"$signal" "$hack_pid"
+      hack_ends "killed by SIG$signal" 500
+    done
+    # As a shell sees it, for the daemon's SIGTERM and a terminal's ^C.
+    for entry in "TERM|143" "INT|130"; do
+      status=0
+      bash -c '"$1" --root --cycles 400000000 2>/dev/null & sleep 0.5; kill -"$2" $!; wait $!' \
+        _ "$hack" "${entry%|*}" || status=$?
+      echo "$(basename "$0"): SIG${entry%|*}: the shell sees $status"
+      [ "$status" = "${entry#*|}" ] || fail "SIG${entry%|*}: the shell saw $status, not ${entry#*|}"
+    done
+    ;;
+  destroyed)
+    # "KIND|OPTIONS": its own window or a widget, in a long frame or pause.
+    for entry in "own|${long_frame[*]}" "own|${long_pause[*]}" "widget|${long_frame[*]}" \
+      "widget|${long_pause[*]}"; do
+      kind="${entry%|*}"
+      # shellcheck disable=SC2206
+      options=(${entry#*|})
+      if [ "$kind" = own ]; then
+        start_hack "${options[@]}"
+        window="$(wait_for_window Vitrascope)"
+        [ -n "$window" ] || fail "no window"
+      else
+        tool_widget window 160 120 plain
+        start_hack --window-id "$window" "${options[@]}"
+      fi
+      sleep 0.5
+      kill -0 "$hack_pid" 2>/dev/null || fail "the hack ended before its window went"
+      "$VITRASCOPE_HACK_TOOL" destroy "$window"
+      hack_ends "exit 0" 500
+      echo "$(basename "$0"): $kind window destroyed (${options[*]}): gone after $ended_ms ms"
+    done
+    ;;
+  which-window)
+    # Two black widgets side by side: A at x 60, B at x 300 (the hosts 20
+    # pixels outside them); the one the hack draws in shows a desktop.
+    tool_widget a 160 120 plain 40
+    tool_widget b 160 120 plain 280
+    declare -A part=([a]=160x120+60+60 [b]=160x120+300+60)
+    # "ENVIRONMENT|OPTIONS|DRAWN": DRAWN is a, b or own (its own window).
+    cases=(
+      "$a|--window-id $b|b" "$a|--root --window-id $b|b" "$a|--window-id $b --root|b"
+      "$a|--root|a" "$a||a" "$a|--cycles 9|a" "$a|--window|own" "$a|--root --window|own"
+      "|--window-id $a|a" "vroot|--root|b" "$a vroot|--root|a"
+    )
+    for entry in "${cases[@]}"; do
+      IFS='|' read -r environment _ _ <<<"$entry"
+      if [[ "$environment" == *vroot ]]; then
+        # A's host (a child of the root) names B as the virtual root.
+        host="$(xwininfo -children -id "$a" | awk '/Parent window id/ { print $4 }')"
+        "$VITRASCOPE_HACK_TOOL" vroot "$host" "$b"
+        entry="${entry/ vroot/}"
+        entry="${entry/vroot/}"
+      fi
+      IFS='|' read -r environment options drawn <<<"$entry"
+      # shellcheck disable=SC2086
+      XSCREENSAVER_WINDOW="$environment" start_hack $options --cycles 100
+      if [ "$drawn" = own ]; then
+        [ -n "$(wait_for_window Vitrascope)" ] || fail "\"$options\": no window of its own"
+      else
+        other=$([ "$drawn" = a ] && echo b || echo a)
+        for _ in $(seq 100); do
+          [ "$(non_black "${part[$drawn]}")" -gt 1000 ] && break
+          sleep 0.1
+        done
+        [ "$(non_black "${part[$drawn]}")" -gt 1000 ] || fail "\"$options\": nothing drawn in $drawn"
+        [ "$(non_black "${part[$other]}")" = 0 ] || fail "\"$options\": $other was drawn in too"
+      fi
+      echo "$(basename "$0"): XSCREENSAVER_WINDOW=${environment:-(unset)} $options: draws in $drawn"
+      kill -TERM "$hack_pid"
+      hack_ends "killed by SIGTERM"
+      # The widgets black again for the next case.
+      for widget in "$a" "$b"; do xdotool windowunmap --sync "$widget" windowmap --sync "$widget"; done
+    done
+    ;;
+  pace)
+    for pace in on off; do
+      VITRASCOPE_HACK_PACE="$pace" VITRASCOPE_HACK_STATS=1 start_hack --root --cycles 1000 --delay 0
+      sleep 2
+      kill -TERM "$hack_pid"
+      hack_ends "killed by SIGTERM"
+      read -r frames presents seconds hz < <(sed -n \
+        's/.*frames=\([0-9]*\) presents=\([0-9]*\) seconds=\([0-9.]*\) refresh_hz=\([0-9.]*\).*/\1 \2 \3 \4/p' \
+        "$work/hack.err")
+      [ -n "${frames:-}" ] || fail "no counts on stderr: $(cat "$work/hack.err")"
+      echo "$(basename "$0"): pace $pace: $frames frames, $presents presents in $seconds s ($hz Hz)"
+      if [ "$pace" = on ]; then
+        # Never two presents within one refresh: at most one more than the seconds allow.
+        awk -v p="$presents" -v s="$seconds" 'BEGIN { exit !(p <= 60 * s + 1) }' ||
+          fail "$presents presents in $seconds s: more than 60 a second"
+        awk -v p="$presents" -v s="$seconds" 'BEGIN { exit !(p >= 30 * s) }' ||
+          fail "$presents presents in $seconds s: fewer than 30 a second"
+        [ "$frames" -ge $((2 * presents)) ] || fail "$frames frames for $presents presents"
+        [ "$hz" = 60.00 ] || fail "the pace kept to $hz Hz, not 60 (Xvfb reports none)"
+      else
+        [ "$frames" = "$presents" ] || fail "unpaced: $frames frames, $presents presents"
+      fi
+    done
     ;;
   bad-input)
     show_known_desktop

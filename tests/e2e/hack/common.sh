@@ -25,6 +25,63 @@ fail() {
   exit 1
 }
 
+# start_hack ARGS...: the hack ($hack ARGS) in the background, its stderr in
+# $work/hack.err, watched by a helper that writes how it ended into
+# $work/hack.status: "exit N", or "killed by SIGNAME" as a shell would see
+# it killed (128 + the signal's number). Sets hack_pid, the hack's own pid.
+start_hack() {
+  rm -f "$work/hack.status" "$work/hack.status.pid"
+  python3 -c '
+import signal, subprocess, sys
+status, errors, command = sys.argv[1], sys.argv[2], sys.argv[3:]
+hack = subprocess.Popen(command, stderr=open(errors, "w"))
+with open(status + ".pid", "w") as pid:
+    pid.write(str(hack.pid))
+code = hack.wait()
+with open(status, "w") as out:
+    out.write("exit %d\n" % code if code >= 0 else "killed by %s\n" % signal.Signals(-code).name)
+' "$work/hack.status" "$work/hack.err" "$hack" "$@" &
+  pids+=($!)
+  local tries=0
+  until [ -s "$work/hack.status.pid" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 500 ] || fail "the hack never started"
+    sleep 0.01
+  done
+  hack_pid="$(cat "$work/hack.status.pid")"
+  pids+=("$hack_pid")
+}
+
+# hack_ends EXPECTED [LIMIT_MS]: waits (LIMIT_MS, 1000 unless given) for the
+# hack start_hack started to end as EXPECTED ("exit 0", "killed by
+# SIGTERM"), without an X error, leaving no shared memory segment it made;
+# sets ended_ms, the time it took from the call.
+hack_ends() {
+  local expected="$1" limit="${2:-1000}" start
+  start="${EPOCHREALTIME/./}"
+  while [ ! -s "$work/hack.status" ]; do
+    [ $(((${EPOCHREALTIME/./} - start) / 1000)) -lt "$limit" ] ||
+      fail "the hack still runs $limit ms later"
+    sleep 0.005
+  done
+  ended_ms=$(((${EPOCHREALTIME/./} - start) / 1000))
+  local status
+  status="$(cat "$work/hack.status")"
+  echo "$(basename "$0"): ended after $ended_ms ms: $status"
+  [ "$status" = "$expected" ] || fail "the hack ended with \"$status\", not \"$expected\""
+  if grep -q "X error" "$work/hack.err"; then fail "$(cat "$work/hack.err")"; fi
+  local left
+  left="$(ipcs -m -p | awk -v pid="$hack_pid" '$1 ~ /^[0-9]+$/ && $3 == pid { n++ } END { print n + 0 }')"
+  [ "$left" = 0 ] || fail "$left shared memory segments of the hack are left"
+}
+
+# non_black GEOMETRY: how many pixels of that part of the screen are not black.
+non_black() {
+  import -window root "$work/non-black.png"
+  convert "$work/non-black.png" -crop "$1" +repage -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
 # Covers the screen with the probe's pattern and saves it as $work/desktop.png.
 show_known_desktop() {
   local width height

@@ -8,6 +8,9 @@
 #                                   real one never shows
 #   daemon.sh HACK PROBE monitors   two monitors (xrandr --setmonitor): one
 #                                   hack each, each melting its own half
+#   daemon.sh HACK PROBE next       -next: the daemon's SIGTERM ends it, and
+#                                   the daemon logs that it "exited normally
+#                                   with SIGTERM", never abnormally
 # SAMPLE: VITRASCOPE_SAMPLE names vitrascope-sample (for `private`).
 set -euo pipefail
 hack_built="$1"
@@ -70,6 +73,18 @@ case "$case_name" in
     done
     check_melting "$work/left.png" "$work/left-first.png" "$work/left-second.png"
     check_melting "$work/right.png" "$work/right-first.png" "$work/right-second.png"
+    ;;
+  next)
+    wait_for_share "$work/desktop.png" first 60
+    xss_command -next >/dev/null
+    pid="${hack_pids%% *}"
+    for _ in $(seq 250); do
+      grep -q "child pid $pid (.*) exited" "$XSS_HOME/daemon.log" && break
+      sleep 0.02
+    done
+    line="$(grep "child pid $pid (.*) exited" "$XSS_HOME/daemon.log" || true)"
+    echo "$(basename "$0"): ${line:-the daemon logged no end of pid $pid}"
+    [[ "$line" == *"exited normally with SIGTERM"* ]] || fail "the hack did not die by SIGTERM"
     ;;
   *) fail "unknown case $case_name" ;;
 esac

@@ -5,7 +5,8 @@
 #                         too, when installed), each slider's default in range
 #   args XML HACK         every argument the page can put on the command line
 #                         accepted by the hack: it runs with it as the daemon
-#                         would start it, until SIGTERM ends it with status 0.
+#                         would start it, until SIGTERM ends it (killed by it:
+#                         143).
 #                         Run under tests/e2e/with-xvfb.sh. HACK "" skips.
 set -euo pipefail
 
@@ -90,7 +91,7 @@ check_args() {
     kill -TERM "$pid"
     status=0
     wait "$pid" || status=$?
-    [ "$status" -eq 0 ] || fail "the hack with \"$command $args\" ended with $status: $(cat "$work/err")"
+    [ "$status" -eq 143 ] || fail "the hack with \"$command $args\" ended with $status: $(cat "$work/err")"
     runs=$((runs + 1))
   done < <(emitted_args)
   echo "hack-description: the hack accepts all $runs arguments the page emits"

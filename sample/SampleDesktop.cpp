@@ -1,22 +1,28 @@
-#include "tools/render/SampleDesktop.h"
+#include "sample/SampleDesktop.h"
 
 #include <algorithm>
 
-namespace render {
+namespace sample {
 namespace {
 
 uint32_t Rgb(int r, int g, int b) {
   return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
-void Fill(Picture& picture, int x0, int y0, int x1, int y1, uint32_t colour) {
+struct Canvas {
+  uint32_t* pixels;
+  ptrdiff_t pitch;
+  int width;
+  int height;
+};
+
+void Fill(const Canvas& picture, int x0, int y0, int x1, int y1, uint32_t colour) {
   x0 = std::clamp(x0, 0, picture.width);
   x1 = std::clamp(x1, 0, picture.width);
   y0 = std::clamp(y0, 0, picture.height);
   y1 = std::clamp(y1, 0, picture.height);
-  for (int y = y0; y < y1; ++y) {
-    std::fill_n(&picture.pixels[static_cast<size_t>(y) * picture.width + x0], x1 - x0, colour);
-  }
+  for (int y = y0; y < y1; ++y)
+    std::fill_n(picture.pixels + y * picture.pitch + x0, x1 - x0, colour);
 }
 
 struct Window {
@@ -24,7 +30,7 @@ struct Window {
   uint32_t title;
 };
 
-void DrawWindow(Picture& picture, const Window& window) {
+void DrawWindow(const Canvas& picture, const Window& window) {
   const int x0 = static_cast<int>(window.x * picture.width);
   const int y0 = static_cast<int>(window.y * picture.height);
   const int x1 = x0 + static_cast<int>(window.w * picture.width);
@@ -44,11 +50,8 @@ void DrawWindow(Picture& picture, const Window& window) {
 
 }  // namespace
 
-Picture SampleDesktop(int width, int height) {
-  Picture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels.resize(static_cast<size_t>(width) * height);
+void DrawSampleDesktop(uint32_t* pixels, ptrdiff_t pitch, int width, int height) {
+  const Canvas picture{pixels, pitch, width, height};
   for (int y = 0; y < height; ++y) {
     const int shade = height > 1 ? 255 * y / (height - 1) : 0;
     Fill(picture, 0, y, width, y + 1, Rgb(40 + shade / 4, 90 + shade / 3, 170 + shade / 4 - 10));
@@ -63,7 +66,6 @@ Picture SampleDesktop(int width, int height) {
   Fill(picture, 0, height - taskBar, width, height, Rgb(28, 30, 36));
   Fill(picture, taskBar / 3, height - taskBar + taskBar / 4, taskBar * 3, height - taskBar / 4,
        Rgb(90, 180, 120));
-  return picture;
 }
 
-}  // namespace render
+}  // namespace sample
