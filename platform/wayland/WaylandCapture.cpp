@@ -8,36 +8,21 @@
 #include "platform/wayland/WaylandCapture.h"
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
-#include "platform/wayland/WaylandShmBuffers.h"
+#include "platform/wayland/WaylandCaptureCopies.h"
 
 namespace platform::wayland {
 namespace {
 
-struct Copy {
-  Connection* connection = nullptr;
-  const Output* output = nullptr;
+struct Copy : OutputCopy {
   zwlr_screencopy_frame_v1* frame = nullptr;
   uint32_t version = 0;
-  Frame described;
   bool haveShm = false;
   bool copying = false;
-  bool ready = false;
-  bool failed = false;
-  std::string why;
-  std::unique_ptr<ShmMemory> memory;
-  wl_buffer* buffer = nullptr;
 
   ~Copy() {
     if (buffer != nullptr) wl_buffer_destroy(buffer);
     if (frame != nullptr) zwlr_screencopy_frame_v1_destroy(frame);
-  }
-
-  void Fail(std::string reason) {
-    failed = true;
-    why = std::move(reason);
   }
 
   // Once the compositor has said which buffer it wants.
@@ -50,11 +35,7 @@ struct Copy {
                     described.format);
       return Fail(text);
     }
-    const size_t size = static_cast<size_t>(described.stride) * described.height;
-    memory = ShmMemory::Make(connection->globals().shm, size);
-    if (!memory) return Fail("no shared memory for its frame");
-    buffer = wl_shm_pool_create_buffer(memory->pool(), 0, described.width, described.height,
-                                       described.stride, described.format);
+    if (!MakeBuffer()) return;
     zwlr_screencopy_frame_v1_copy(frame, buffer);
     copying = true;
   }
@@ -100,11 +81,6 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {.buffer = OnBuffer,
                                                           .linux_dmabuf = OnDmabuf,
                                                           .buffer_done = OnBufferDone};
 
-std::string Named(const Output& output, const std::string& what) {
-  return "output " + (output.label.empty() ? std::to_string(output.name) : output.label) + ": " +
-         what;
-}
-
 }  // namespace
 
 bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout& layout,
@@ -114,44 +90,14 @@ bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout
     *why = "the compositor offers no screencopy";
     return false;
   }
-  std::vector<std::unique_ptr<Copy>> copies;
-  for (const auto& output : outputs.list()) {
-    auto copy = std::make_unique<Copy>();
-    copy->connection = &connection;
-    copy->output = output.get();
-    copy->version = connection.globals().screencopyVersion;
-    copy->described.transform = output->transform;
-    copy->frame = zwlr_screencopy_manager_v1_capture_output(manager, 0, output->output);
-    zwlr_screencopy_frame_v1_add_listener(copy->frame, &kFrameListener, copy.get());
-    copies.push_back(std::move(copy));
-  }
-  auto pending = [&copies] {
-    for (const auto& copy : copies) {
-      if (!copy->ready && !copy->failed) return true;
-    }
-    return false;
-  };
-  while (pending()) {
-    if (!connection.Dispatch(-1)) {
-      *why = "the connection was lost";
-      return false;
-    }
-  }
-  for (const auto& each : copies) {
-    Copy& copy = *each;
-    if (copy.failed) {
-      *why = Named(*copy.output, copy.why);
-      return false;
-    }
-    copy.described.data = copy.memory->data();
-    // Placed by the layout, whenever the output came.
-    const PictureRect part = PlaceInLayout(layout, copy.output->Geometry());
-    if (!PlaceFrame(copy.described, picture, part.x, part.y)) {
-      *why = Named(*copy.output, "its frame cannot be read");
-      return false;
-    }
-  }
-  return true;
+  const uint32_t version = connection.globals().screencopyVersion;
+  return CopyEachOutput<Copy>(
+      connection, outputs, layout, picture, why,
+      [manager, version](Copy& copy, const Output& output) {
+        copy.version = version;
+        copy.frame = zwlr_screencopy_manager_v1_capture_output(manager, 0, output.output);
+        zwlr_screencopy_frame_v1_add_listener(copy.frame, &kFrameListener, &copy);
+      });
 }
 
 }  // namespace platform::wayland

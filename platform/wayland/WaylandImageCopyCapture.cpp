@@ -10,38 +10,23 @@
 #include "platform/wayland/WaylandImageCopyCapture.h"
 
 #include <cstdio>
-#include <memory>
-#include <vector>
 
-#include "platform/wayland/WaylandShmBuffers.h"
+#include "platform/wayland/WaylandCaptureCopies.h"
 
 namespace platform::wayland {
 namespace {
 
-struct Copy {
-  Connection* connection = nullptr;
-  const Output* output = nullptr;
+struct Copy : OutputCopy {
   ext_image_capture_source_v1* source = nullptr;
   ext_image_copy_capture_session_v1* session = nullptr;
   ext_image_copy_capture_frame_v1* frame = nullptr;
-  Frame described;
   bool haveFormat = false;
-  bool ready = false;
-  bool failed = false;
-  std::string why;
-  std::unique_ptr<ShmMemory> memory;
-  wl_buffer* buffer = nullptr;
 
   ~Copy() {
     if (frame != nullptr) ext_image_copy_capture_frame_v1_destroy(frame);
     if (buffer != nullptr) wl_buffer_destroy(buffer);
     if (session != nullptr) ext_image_copy_capture_session_v1_destroy(session);
     if (source != nullptr) ext_image_capture_source_v1_destroy(source);
-  }
-
-  void Fail(std::string reason) {
-    failed = true;
-    why = std::move(reason);
   }
 
   void Start();
@@ -104,21 +89,12 @@ void Copy::Start() {
   if (!haveFormat) return Fail("it offers no shared-memory format we read");
   if (described.width <= 0 || described.height <= 0) return Fail("it has no size");
   described.stride = described.width * BytesPerPixel(described.format);
-  const size_t size = static_cast<size_t>(described.stride) * described.height;
-  memory = ShmMemory::Make(connection->globals().shm, size);
-  if (!memory) return Fail("no shared memory for its frame");
-  buffer = wl_shm_pool_create_buffer(memory->pool(), 0, described.width, described.height,
-                                     described.stride, described.format);
+  if (!MakeBuffer()) return;
   frame = ext_image_copy_capture_session_v1_create_frame(session);
   ext_image_copy_capture_frame_v1_add_listener(frame, &kFrameListener, this);
   ext_image_copy_capture_frame_v1_attach_buffer(frame, buffer);
   ext_image_copy_capture_frame_v1_damage_buffer(frame, 0, 0, described.width, described.height);
   ext_image_copy_capture_frame_v1_capture(frame);
-}
-
-std::string Named(const Output& output, const std::string& what) {
-  return "output " + (output.label.empty() ? std::to_string(output.name) : output.label) + ": " +
-         what;
 }
 
 }  // namespace
@@ -130,45 +106,14 @@ bool CaptureOutputsByImageCopy(Connection& connection, const Outputs& outputs, c
     *why = "the compositor offers no ext-image-copy-capture";
     return false;
   }
-  std::vector<std::unique_ptr<Copy>> copies;
-  for (const auto& output : outputs.list()) {
-    auto copy = std::make_unique<Copy>();
-    copy->connection = &connection;
-    copy->output = output.get();
-    copy->described.transform = output->transform;
-    copy->source =
-        ext_output_image_capture_source_manager_v1_create_source(g.outputSources, output->output);
-    copy->session = ext_image_copy_capture_manager_v1_create_session(g.imageCopy, copy->source, 0);
-    ext_image_copy_capture_session_v1_add_listener(copy->session, &kSessionListener, copy.get());
-    copies.push_back(std::move(copy));
-  }
-  auto pending = [&copies] {
-    for (const auto& copy : copies) {
-      if (!copy->ready && !copy->failed) return true;
-    }
-    return false;
-  };
-  while (pending()) {
-    if (!connection.Dispatch(-1)) {
-      *why = "the connection was lost";
-      return false;
-    }
-  }
-  for (const auto& each : copies) {
-    Copy& copy = *each;
-    if (copy.failed) {
-      *why = Named(*copy.output, copy.why);
-      return false;
-    }
-    copy.described.data = copy.memory->data();
-    // Placed by the layout, whenever the output came.
-    const PictureRect part = PlaceInLayout(layout, copy.output->Geometry());
-    if (!PlaceFrame(copy.described, picture, part.x, part.y)) {
-      *why = Named(*copy.output, "its frame cannot be read");
-      return false;
-    }
-  }
-  return true;
+  return CopyEachOutput<Copy>(
+      connection, outputs, layout, picture, why, [&g](Copy& copy, const Output& output) {
+        copy.source = ext_output_image_capture_source_manager_v1_create_source(g.outputSources,
+                                                                               output.output);
+        copy.session =
+            ext_image_copy_capture_manager_v1_create_session(g.imageCopy, copy.source, 0);
+        ext_image_copy_capture_session_v1_add_listener(copy.session, &kSessionListener, &copy);
+      });
 }
 
 }  // namespace platform::wayland

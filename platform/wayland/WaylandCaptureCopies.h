@@ -1,0 +1,62 @@
+// One output's frame copied into shared memory, whichever capture protocol
+// copies it: what every such copy holds, and the wait for all of them
+// before their frames go into the picture.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/wayland/WaylandOutputs.h"
+#include "platform/wayland/WaylandPixels.h"
+#include "platform/wayland/WaylandShmBuffers.h"
+
+namespace platform::wayland {
+
+// A protocol's copy derives from it and destroys `buffer` itself, in the
+// order its own objects need.
+struct OutputCopy {
+  Connection* connection = nullptr;
+  const Output* output = nullptr;
+  Frame described;
+  bool ready = false;
+  bool failed = false;
+  std::string why;
+  std::unique_ptr<ShmMemory> memory;
+  wl_buffer* buffer = nullptr;
+
+  void Fail(std::string reason);
+  // Shared memory and a buffer over it for the frame `described` tells;
+  // false, and failed, when there is no memory for it.
+  bool MakeBuffer();
+};
+
+// Dispatches until every copy is ready or has failed, then places each
+// frame in `picture` where the layout puts its output. False, with the
+// reason in `why`, when the connection is lost or an output could not be
+// read; outputs placed before then stay in the picture.
+bool PlaceCopies(Connection& connection, const std::vector<OutputCopy*>& copies,
+                 const Layout& layout, const PictureView& picture, std::string* why);
+
+// A `Copy` (an OutputCopy) for each output, its request made by
+// `begin(copy, output)`, then all placed as PlaceCopies does; the copies
+// go when it returns.
+template <typename Copy, typename Begin>
+bool CopyEachOutput(Connection& connection, const Outputs& outputs, const Layout& layout,
+                    const PictureView& picture, std::string* why, Begin begin) {
+  std::vector<std::unique_ptr<Copy>> copies;
+  std::vector<OutputCopy*> common;
+  for (const auto& output : outputs.list()) {
+    auto copy = std::make_unique<Copy>();
+    copy->connection = &connection;
+    copy->output = output.get();
+    copy->described.transform = output->transform;
+    begin(*copy, *output);
+    common.push_back(copy.get());
+    copies.push_back(std::move(copy));
+  }
+  return PlaceCopies(connection, common, layout, picture, why);
+}
+
+}  // namespace platform::wayland
