@@ -1,7 +1,11 @@
 # shellcheck shell=bash disable=SC2154,SC2034 # the sourcing script's variables, and ones set for it
 # Shared by the screen locker tests: the build installed as the package lays
 # it out, the user the lockers run as, and the checks on the hack's window.
-# Source it after tests/e2e/hack/common.sh (work, fail, same_share, ...).
+# Source it with the script's arguments: it brings in tests/e2e/hack/common.sh
+# (work, fail, same_share, ...) and reads them, as the test's
+# `BUILD_DIR PROBE CASE` (sets build, probe for show_known_desktop, and
+# case_name) or, inside lockers_in_session, as `--session WORK ...` (sets
+# outer to the test's work folder).
 #
 # MATE's screensaver runs a theme's program only from the hack folders it
 # knows (/usr/libexec/xscreensaver among them), so each test runs its
@@ -55,6 +59,17 @@
 #   mean_level PICTURE          the mean of its channels, 0 to 255
 #   wait_for_pid_end PID SECONDS
 #                               returns 1 if PID (not a zombie) still runs
+
+# shellcheck source=../hack/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../hack/common.sh"
+if [ "${1:-}" = --session ]; then
+  outer="$2"
+  probe=""
+else
+  build="$1"
+  probe="$2"
+  case_name="$3"
+fi
 
 lockers_user=nobody
 lockers_group=nogroup

@@ -12,16 +12,12 @@
 #       the hack in its preview, which melts; closing the dialog ends it
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=common.sh
+. "$here/common.sh" "$@"
 
 if [ "${1:-}" = --session ]; then
   # As nobody, on the session bus: $2 is the outer test's work folder, $3
   # the case.
-  outer="$2"
-  probe=""
-  # shellcheck source=../hack/common.sh
-  . "$here/../hack/common.sh"
-  # shellcheck source=common.sh
-  . "$here/common.sh"
   # This theme alone, and no lock (nothing to type a password into).
   gsettings set org.mate.screensaver mode single
   gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
@@ -70,13 +66,6 @@ if [ "${1:-}" = --session ]; then
   exit 0
 fi
 
-build="$1"
-probe="$2" # for show_known_desktop
-case_name="$3"
-# shellcheck source=../hack/common.sh
-. "$here/../hack/common.sh"
-# shellcheck source=common.sh
-. "$here/common.sh"
 lockers_require mate-screensaver mate-screensaver-command gsettings dbus-run-session unshare
 lockers_prepare "$build"
 theme="$STAGE_SHARE/applications/screensavers/vitramelt.desktop"

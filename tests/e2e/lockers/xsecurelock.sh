@@ -12,16 +12,12 @@
 #       melting the made-up desktop in its own monitor's window
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=common.sh
+. "$here/common.sh" "$@"
 
 if [ "${1:-}" = --session ]; then
   # As nobody, on the session bus: $2 is the outer test's work folder, $3
   # how many monitors there are.
-  outer="$2"
-  probe=""
-  # shellcheck source=../hack/common.sh
-  . "$here/../hack/common.sh"
-  # shellcheck source=common.sh
-  . "$here/common.sh"
   XSECURELOCK_SAVER="$lockers_hack" xsecurelock >"$outer/out/locker.log" 2>&1 </dev/null &
   locker=$!
   pids+=("$locker")
@@ -50,13 +46,6 @@ if [ "${1:-}" = --session ]; then
   exit 0
 fi
 
-build="$1"
-probe="$2" # for show_known_desktop
-case_name="$3"
-# shellcheck source=../hack/common.sh
-. "$here/../hack/common.sh"
-# shellcheck source=common.sh
-. "$here/common.sh"
 lockers_require xsecurelock dbus-run-session unshare
 monitors=1
 size=""
