@@ -63,22 +63,9 @@ wait_for_window() {
   return 0
 }
 
-# Waits up to $2 seconds for process $1 to end; sets `status` to its exit
-# code (128 + signal when killed), or returns 1 while it still runs.
-wait_for_exit() {
-  local pid="$1" deadline=$(( SECONDS + $2 ))
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      # A zombie counts as ended.
-      [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
-      return 1
-    fi
-    sleep 0.05
-  done
-  status=0
-  wait "$pid" || status=$?
-  return 0
-}
+# wait_for_exit PID SECONDS: sets `status` once PID has ended.
+# shellcheck source=../wait-for-exit.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../wait-for-exit.sh"
 
 # start_xvfb WxHxDEPTH: an X server of this script's own on a free display
 # (the server picks it and tells it through -displayfd); sets DISPLAY and

@@ -57,21 +57,11 @@ give_to_nobody() {
   if [ "$(id -u)" -eq 0 ]; then chown 65534:65534 "$@"; fi
 }
 
-# Waits up to $2 seconds for process $1 to end; sets `status` to its exit
-# code (128 + signal when killed), or returns 1 while it still runs.
-wait_for_exit() {
-  local pid="$1" deadline=$(( SECONDS + $2 ))
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ $SECONDS -ge $deadline ]; then
-      [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
-      return 1
-    fi
-    sleep 0.02
-  done
-  status=0
-  wait "$pid" || status=$?
-  return 0
-}
+# wait_for_exit PID SECONDS: sets `status` once PID has ended; the
+# compositor's tests look more often.
+# shellcheck source=../wait-for-exit.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../wait-for-exit.sh"
+exit_poll=0.02
 
 # start_sway WxH [SCALE]: sway on one headless output HEADLESS-1 of WxH
 # pixels (of SCALE, 1 by default), its wallpaper the made-up desktop of
