@@ -259,6 +259,7 @@ void WaylandBackend::ClosePresentSurface(int index) {
 
 void WaylandBackend::PresentPicture() {
   stats_.Completed();
+  AwaitShownFrame();
   bool dropped = false;
   const PictureView picture = Picture();
   for (auto& cover : covers_) dropped |= !cover->Show(picture);

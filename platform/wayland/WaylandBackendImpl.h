@@ -66,10 +66,13 @@ class WaylandBackend final : public Backend {
   // Waits for the new surfaces' first configure, then shows the picture.
   void ShowWhenConfigured();
   void PresentPicture();
+  // Paces the frames: waits until the outputs show the last commit.
+  void AwaitShownFrame();
   // Outputs that came, went or had their cover closed since the last look.
   void FollowOutputs();
   void OutputRemoved(uint32_t name);
   void PostToWindow(UINT message);
+  bool CoverAwaitsFrame() const;
   [[noreturn]] void ConnectionLost();
 
   std::unique_ptr<Connection> connection_;
@@ -94,6 +97,7 @@ class WaylandBackend final : public Backend {
   EndingSignals signals_;
   bool signalPosted_ = false;
   bool closePosted_ = false;
+  unsigned long long posted_ = 0;  // messages posted to the saver's window
   RunStats stats_;
 };
 

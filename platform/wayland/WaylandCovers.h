@@ -49,6 +49,8 @@ class Cover {
   bool Show(const PictureView& picture);
   // A newer picture than the one committed waits, and could go now.
   bool WantsShow() const { return stale_ && frame_ == nullptr && configured_ && !closed_; }
+  // The last commit is not on the screen yet.
+  bool AwaitsFrame() const { return frame_ != nullptr && !closed_; }
 
   // Handlers.
   void Configured(uint32_t serial, uint32_t width, uint32_t height);

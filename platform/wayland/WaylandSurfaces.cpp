@@ -10,6 +10,7 @@
 //              line: there is no X display, or the x11 backend would run.
 // DEPENDS      libwayland-client.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/linux/MessageQueue.h"
@@ -156,6 +157,7 @@ void WaylandBackend::FollowOutputs() {
 
 void WaylandBackend::PostToWindow(UINT message) {
   if (window_ == nullptr) return;
+  ++posted_;
   if (message == WM_MOUSEMOVE) {
     PostMessageA(window_, WM_MOUSEMOVE, 0, PackPoint(pointer_->track().X(), pointer_->track().Y()));
     return;
@@ -174,6 +176,33 @@ void WaylandBackend::PumpEvents() {
   if (windowIsDebug_ && !closePosted_ && !covers_.empty() && covers_.front()->closeRequested()) {
     closePosted_ = true;
     PostToWindow(WM_CLOSE);
+  }
+}
+
+bool WaylandBackend::CoverAwaitsFrame() const {
+  return std::any_of(covers_.begin(), covers_.end(),
+                     [](const std::unique_ptr<Cover>& cover) { return cover->AwaitsFrame(); });
+}
+
+// A frame goes to the screen once the compositor has shown the last one,
+// as a put is waited for on X11: frames come at the outputs' refresh, each
+// of them shown, and no steps go into pictures nobody sees. The next
+// frame's steps run while this one shows. A message for the window (the
+// pointer, a close), a signal or a lost connection cut the wait short; the
+// bound keeps an output that shows nothing (turned off) from holding the
+// loop.
+void WaylandBackend::AwaitShownFrame() {
+  constexpr auto kLongestWait = std::chrono::milliseconds(250);
+  const unsigned long long posted = posted_;
+  const auto until = std::chrono::steady_clock::now() + kLongestWait;
+  while (CoverAwaitsFrame() && posted_ == posted && !signals_.Raised()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    if (!connection_->Dispatch(static_cast<int>(left.count()) + 1, signals_.fd())) {
+      ConnectionLost();
+    }
+    FollowOutputs();
   }
 }
 
