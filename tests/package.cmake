@@ -27,6 +27,12 @@ add_test(NAME package.InstallTree
           "$<TARGET_EXISTS:vitrascope-hack>")
 set_tests_properties(package.InstallTree PROPERTIES TIMEOUT 120)
 
+# The sanitized suite leaves the packages to the plain one: their trees
+# would be the same.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
+
 # The Windows download, from the cross build in <build>/windows when there is one.
 set(windows_scr "")
 if(TARGET vitrascope_windows)
@@ -36,11 +42,6 @@ add_test(NAME package.WindowsZip
   COMMAND ${package_scripts}/windows-zip.sh "${windows_scr}" ${PROJECT_VERSION})
 set_tests_properties(package.WindowsZip PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
-# The sanitized suite leaves the package to the plain one: its tree would
-# be the same.
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize")
-  return()
-endif()
 # Built in a tree of its own, with Debian's hardening flags, as the README
 # builds it.
 add_test(NAME package.DebBuild
