@@ -69,6 +69,11 @@ bool OpenWindow(platform::Backend& backend, const HackOptions& options, bool all
   return *id != 0 && backend.DescribeForeignWindow(*id, window);
 }
 
+bool SameSize(const platform::ForeignWindow& a, const platform::ForeignWindow& b) {
+  return a.rect.right - a.rect.left == b.rect.right - b.rect.left &&
+         a.rect.bottom - a.rect.top == b.rect.bottom - b.rect.top;
+}
+
 // Melts in the window until the run ends, planning the picture again
 // whenever the window changes size: the screenshot or the made-up desktop
 // for its new size, or, for our own window, the screen read before it
@@ -81,10 +86,17 @@ bool MeltInWindow(platform::Backend& backend, HackRun& run, const HackOptions& o
                                           ? ownDesktop
                                           : DesktopForWindow(backend, id, window, allowDesktop);
     if (!UseWindowWithPicture(backend, id, window, std::move(desktop), &run.region)) return !first;
-    run.refreshHz = backend.TargetRefreshRate();
-    if (RunHackLoop(backend, run) != HackLoopEnd::kResized) return true;
     // Gone meanwhile: the run ends as on its destruction.
-    if (!backend.DescribeForeignWindow(id, &window)) return true;
+    platform::ForeignWindow now;
+    if (!backend.DescribeForeignWindow(id, &now)) return true;
+    // A size change before the backend watched for them is seen here, the
+    // later ones by the loop.
+    if (SameSize(now, window)) {
+      run.refreshHz = backend.TargetRefreshRate();
+      if (RunHackLoop(backend, run) != HackLoopEnd::kResized) return true;
+      if (!backend.DescribeForeignWindow(id, &now)) return true;
+    }
+    window = now;
   }
 }
 

@@ -116,16 +116,17 @@ uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title
 }
 
 bool X11Backend::UseWindowAsScreen(uintptr_t nativeId, int width, int height) {
-  ForeignWindow place;
-  if (!DescribeForeignWindow(nativeId, &place)) return false;
   const Window window = static_cast<Window>(nativeId);
   if (window != root_) {
     // Its destruction and size changes are all we want to hear of; input
-    // stays the daemon's.
+    // stays the daemon's. Asked before its size is read, so that no change
+    // falls between the two.
     ErrorTrap trap(display_);
     XSelectInput(display_, window, StructureNotifyMask);
     if (trap.Failed()) return false;
   }
+  ForeignWindow place;
+  if (!DescribeForeignWindow(nativeId, &place)) return false;
   // Taken again after a size change: what drawing text took goes first.
   ReleaseTarget();
   target_ = Target{};
