@@ -23,8 +23,8 @@ constexpr Clock::duration kLongestSleep = std::chrono::milliseconds(20);
 // surface, and its changes are written once.
 constexpr int64_t kPauseHidingAPresent = 5000;
 
-// Whether the run is to end: a stop signal, or the window gone, as the
-// events read so far tell.
+// Whether the loop is to end: a stop signal, the window gone or resized, as
+// the events read so far tell.
 class EndWatch {
  public:
   explicit EndWatch(platform::Backend& backend) : backend_(backend) {}
@@ -34,17 +34,23 @@ class EndWatch {
     if (StopRequested()) return true;
     const Clock::time_point now = Clock::now();
     if (now - lastLook_ >= kLookInterval) return EndedNow(now);
-    return backend_.ForeignTargetGone();
+    return backend_.ForeignTargetGone() || resized_;
   }
   bool EndedNow(Clock::time_point now = Clock::now()) {
     lastLook_ = now;
     backend_.PumpEvents();
-    return StopRequested() || backend_.ForeignTargetGone();
+    int width = 0;
+    int height = 0;
+    resized_ = backend_.TargetSizeChanged(&width, &height);
+    return StopRequested() || backend_.ForeignTargetGone() || resized_;
   }
+  // A size change ended it, and nothing else would have.
+  bool Resized() const { return resized_ && !StopRequested() && !backend_.ForeignTargetGone(); }
 
  private:
   platform::Backend& backend_;
   Clock::time_point lastLook_{};
+  bool resized_ = false;
 };
 
 // Sleeps until `until` (steady_clock is CLOCK_MONOTONIC here), or less when
@@ -106,7 +112,7 @@ bool WaitForNextFrame(EndWatch& watch, Clock::time_point nextFrame) {
 
 }  // namespace
 
-void RunHackLoop(platform::Backend& backend, const HackRun& run) {
+HackLoopEnd RunHackLoop(platform::Backend& backend, const HackRun& run) {
   CMyScreenImage image;
   if (!run.presentEveryFrame && run.delayMicroseconds >= kPauseHidingAPresent) {
     image.KeepOneSurface();
@@ -129,4 +135,5 @@ void RunHackLoop(platform::Backend& backend, const HackRun& run) {
     if (!WaitForNextFrame(watch, done + delay)) break;
   }
   presenter.Report();
+  return watch.Resized() ? HackLoopEnd::kResized : HackLoopEnd::kEnded;
 }

@@ -23,11 +23,15 @@ struct HackRun {
   bool reportRates = false;
 };
 
+// Why the loop returned: a stop signal or the target's end, or a change of
+// the target's size, after which the caller plans the picture again.
+enum class HackLoopEnd { kEnded, kResized };
+
 // Captures the picture (from the screen source), then frame after frame
 // runs settings.nbCycles steps in blocks and waits the delay; the latest
 // frame is presented (with the rates when asked) as soon as the monitor's
-// refresh allows, during the wait or after the steps. Ends within a
+// refresh allows, during the wait or after the steps. Returns within a
 // fraction of a second, between blocks or in the wait, once a stop is
-// requested or the target has gone; the picture's surfaces go back before
-// it returns.
-void RunHackLoop(platform::Backend& backend, const HackRun& run);
+// requested, the target has gone or it has changed size; the picture's
+// surfaces go back before it returns.
+HackLoopEnd RunHackLoop(platform::Backend& backend, const HackRun& run);

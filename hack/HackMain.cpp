@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
-#include "effects/PreviewThumbnail.h"
 #include "hack/DesktopPlan.h"
 #include "hack/HackDesktop.h"
 #include "hack/HackLoop.h"
 #include "hack/HackOptions.h"
 #include "hack/StopSignals.h"
 #include "hack/UserPreferences.h"
+#include "hack/WindowScreen.h"
 #include "platform/linux/Backend.h"
 #include "platform/linux/ScreenSource.h"
 #include "settings/Settings.h"
@@ -68,6 +69,37 @@ bool OpenWindow(platform::Backend& backend, const HackOptions& options, bool all
   return *id != 0 && backend.DescribeForeignWindow(*id, window);
 }
 
+bool SameSize(const platform::ForeignWindow& a, const platform::ForeignWindow& b) {
+  return a.rect.right - a.rect.left == b.rect.right - b.rect.left &&
+         a.rect.bottom - a.rect.top == b.rect.bottom - b.rect.top;
+}
+
+// Melts in the window until the run ends, planning the picture again
+// whenever the window changes size: the screenshot or the made-up desktop
+// for its new size, or, for our own window, the screen read before it
+// showed. False when the window has gone before the first frame.
+bool MeltInWindow(platform::Backend& backend, HackRun& run, const HackOptions& options,
+                  bool allowDesktop, uintptr_t id, platform::ForeignWindow window,
+                  const platform::ScreenPicture& ownDesktop) {
+  for (bool first = true;; first = false) {
+    platform::ScreenPicture desktop = options.window == HackOptions::Window::kOwn
+                                          ? ownDesktop
+                                          : DesktopForWindow(backend, id, window, allowDesktop);
+    if (!UseWindowWithPicture(backend, id, window, std::move(desktop), &run.region)) return !first;
+    // Gone meanwhile: the run ends as on its destruction.
+    platform::ForeignWindow now;
+    if (!backend.DescribeForeignWindow(id, &now)) return true;
+    // A size change before the backend watched for them is seen here, the
+    // later ones by the loop.
+    if (SameSize(now, window)) {
+      run.refreshHz = backend.TargetRefreshRate();
+      if (RunHackLoop(backend, run) != HackLoopEnd::kResized) return true;
+      if (!backend.DescribeForeignWindow(id, &now)) return true;
+    }
+    window = now;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,24 +135,9 @@ int main(int argc, char** argv) {
     if (options.window == HackOptions::Window::kOwn) return Fail(kRunError, "cannot open a window");
     return Fail(kRunError, "no window " + Hex(id) + " to draw in on this display");
   }
-  if (options.window != HackOptions::Window::kOwn) {
-    desktop = DesktopForWindow(backend, id, window, allowDesktop);
-  }
-  const int width = window.rect.right - window.rect.left;
-  const int height = window.rect.bottom - window.rect.top;
-  const bool thumbnail = ShowsThumbnail(desktop.width, desktop.height, window);
-  if (!backend.UseWindowAsScreen(id, desktop.width, desktop.height)) {
+  if (!MeltInWindow(backend, run, options, allowDesktop, id, window, desktop)) {
     return Fail(kRunError, "the window " + Hex(id) + " went away");
   }
-  run.refreshHz = backend.TargetRefreshRate();
-  // The effects sample within the region less its last column and row, as
-  // in the saver's own loop.
-  run.region.width = (thumbnail ? width : desktop.width) - 1;
-  run.region.height = (thumbnail ? height : desktop.height) - 1;
-  run.region.preview = thumbnail;
-  platform::SetScreenSource(std::move(desktop));
-  if (thumbnail) DrawPreviewThumbnail(0, 0, width, height);
-  RunHackLoop(backend, run);
   // Everything given back (the surfaces went with the loop; the font, the
   // GC and our window go with the connection) before a stop signal, if one
   // came, ends the process as it would have without us.

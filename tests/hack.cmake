@@ -34,7 +34,7 @@ function(add_hack_e2e_test script case)
   set_tests_properties(hack.${script}.${case} PROPERTIES
     ENVIRONMENT "${hack_e2e_env}" TIMEOUT 120 LABELS e2e)
 endfunction()
-foreach(case window widget signals destroyed which-window pace bad-input)
+foreach(case window widget resized signals destroyed which-window pace bad-input)
   add_hack_e2e_test(by-hand ${case})
 endforeach()
 foreach(case desktop private monitors next)

@@ -104,6 +104,10 @@ class Backend {
   // True once the target has been destroyed under us or its window manager
   // asked to close it (as PumpEvents or a failed request found).
   virtual bool ForeignTargetGone() { return false; }
+  // True, with its new size, once the target's size is no longer the one
+  // UseWindowAsScreen found (as PumpEvents found); a new UseWindowAsScreen
+  // takes the new size.
+  virtual bool TargetSizeChanged(int* /*width*/, int* /*height*/) { return false; }
   // How many times a second the monitor that shows most of the target
   // refreshes; 0 when the display does not say.
   virtual double TargetRefreshRate() { return 0; }

@@ -55,6 +55,7 @@ class X11Backend final : public Backend {
   uintptr_t CreatePlainWindow(int width, int height, const char* title) override;
   bool UseWindowAsScreen(uintptr_t nativeId, int width, int height) override;
   bool ForeignTargetGone() override { return target_.gone; }
+  bool TargetSizeChanged(int* width, int* height) override;
   double TargetRefreshRate() override;
   void DrawTargetText(const char* text) override;
   bool FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* width, int* height) override;
@@ -115,6 +116,8 @@ class X11Backend final : public Backend {
     Window window = 0;
     int width = 0;  // the window's own size
     int height = 0;
+    int newWidth = 0;  // as its latest ConfigureNotify says
+    int newHeight = 0;
     bool gone = false;
     GC textGc = nullptr;
     XFontStruct* font = nullptr;

@@ -6,10 +6,10 @@
 //              target window at (0, 0), the screen's size then being the
 //              picture's; the target's destruction (DestroyNotify, or an
 //              error on it) and its window manager's close request; a line
-//              of text in its bottom-left corner.
+//              of text in its bottom-left corner; the target's size
+//              changes (ConfigureNotify), for the caller to follow.
 // LIMITATIONS  windows of the default screen whose visual has the default
-//              visual's depth and channels only; a target that changes size
-//              keeps the picture it started with (the server clips it).
+//              visual's depth and channels only.
 // DEPENDS      Xlib.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -116,19 +116,25 @@ uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title
 }
 
 bool X11Backend::UseWindowAsScreen(uintptr_t nativeId, int width, int height) {
-  ForeignWindow place;
-  if (!DescribeForeignWindow(nativeId, &place)) return false;
   const Window window = static_cast<Window>(nativeId);
   if (window != root_) {
-    // Its destruction is all we want to hear of; input stays the daemon's.
+    // Its destruction and size changes are all we want to hear of; input
+    // stays the daemon's. Asked before its size is read, so that no change
+    // falls between the two.
     ErrorTrap trap(display_);
     XSelectInput(display_, window, StructureNotifyMask);
     if (trap.Failed()) return false;
   }
+  ForeignWindow place;
+  if (!DescribeForeignWindow(nativeId, &place)) return false;
+  // Taken again after a size change: what drawing text took goes first.
+  ReleaseTarget();
   target_ = Target{};
   target_.window = window;
   target_.width = place.rect.right - place.rect.left;
   target_.height = place.rect.bottom - place.rect.top;
+  target_.newWidth = target_.width;
+  target_.newHeight = target_.height;
   screenWidth_ = width > 0 ? width : target_.width;
   screenHeight_ = height > 0 ? height : target_.height;
   WatchResource(display_, window, &target_.gone);
@@ -138,6 +144,11 @@ bool X11Backend::UseWindowAsScreen(uintptr_t nativeId, int width, int height) {
 bool X11Backend::HandleTargetEvent(const XEvent& event) {
   if (target_.window == 0) return false;
   const Window window = event.xany.window;
+  if (event.type == ConfigureNotify && event.xconfigure.window == target_.window) {
+    target_.newWidth = event.xconfigure.width;
+    target_.newHeight = event.xconfigure.height;
+    return true;
+  }
   if (window == root_ && event.type == ConfigureNotify) return true;
   if (window != target_.window) return false;
   if (event.type == DestroyNotify && event.xdestroywindow.window == target_.window) {
@@ -147,6 +158,14 @@ bool X11Backend::HandleTargetEvent(const XEvent& event) {
                  XInternAtom(display_, "WM_DELETE_WINDOW", True)) {
     target_.gone = true;
   }
+  return true;
+}
+
+bool X11Backend::TargetSizeChanged(int* width, int* height) {
+  if (target_.window == 0 || target_.gone) return false;
+  if (target_.newWidth == target_.width && target_.newHeight == target_.height) return false;
+  *width = target_.newWidth;
+  *height = target_.newHeight;
   return true;
 }
 

@@ -9,6 +9,10 @@
 #                                      screenshot (TOOL): the thumbnail RENDER
 #                                      draws, then its melt; destroying the
 #                                      widget ends it cleanly
+#   by-hand.sh HACK PROBE resized      a widget with a screenshot resized
+#                                      while the hack runs in it, smaller and
+#                                      larger (its host too): the thumbnail
+#                                      at the new size, then its melt
 #   by-hand.sh HACK PROBE signals      SIGTERM, SIGINT and SIGHUP in the middle
 #                                      of a 12 s frame: it cleans up and dies
 #                                      by that signal (a shell sees 143, 130,
@@ -99,6 +103,41 @@ case "$case_name" in
     check_melting "$work/thumbnail.png" "$work/first.png" "$work/second.png"
     kill "$tool_pid"
     hack_ends "exit 0"
+    ;;
+  resized)
+    # "FROM|TO": the widget's sizes before and after, its host following.
+    for entry in "320x240|160x120" "160x120|320x240"; do
+      from="${entry%|*}"
+      to="${entry#*|}"
+      show_known_desktop
+      tool_widget widget "${from%x*}" "${from#*x}" screenshot
+      host="$(xdotool search --name '^hack-tool host$' | head -n1)"
+      for size in "$from" "$to"; do
+        "$VITRASCOPE_RENDER" --preview "0,0,${size/x/,}" --frames 0 "$work/desktop.png" \
+          "$work/render.png"
+        crop "$work/render.png" "$size+0+0" "$work/thumbnail-$size.png"
+      done
+      start_hack --window-id "$widget" --cycles 100 --delay 20000
+      wait_for_share "$work/thumbnail-$from.png" before 60 "$from+60+60"
+      xdotool windowsize "$host" $((${to%x*} + 40)) $((${to#*x} + 40)) \
+        windowsize "$widget" "${to%x*}" "${to#*x}"
+      # The melt starts again from the thumbnail at the new size, shown
+      # whole until the next frame.
+      wait_for_share "$work/thumbnail-$to.png" first 60 "$to+60+60"
+      for _ in $(seq 20); do
+        [ "$(same_share "$work/thumbnail-$to.png" "$work/first.png")" -lt 100 ] && break
+        sleep 0.05
+        shot first "$to+60+60"
+      done
+      sleep 1
+      shot second "$to+60+60"
+      check_melting "$work/thumbnail-$to.png" "$work/first.png" "$work/second.png"
+      kill -TERM "$hack_pid"
+      hack_ends "killed by SIGTERM"
+      kill "${pids[@]}" 2>/dev/null || true
+      wait "${pids[@]}" 2>/dev/null || true
+      pids=()
+    done
     ;;
   signals)
     # "SIGNAL|WINDOW OPTION": each in the middle of a frame of its own.

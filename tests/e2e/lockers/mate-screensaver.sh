@@ -8,8 +8,9 @@
 #       screenshot, and the live desktop never shows), and `--deactivate`
 #       ends it
 #   mate-screensaver.sh BUILD_DIR PROBE preferences
-#       "Screensaver Preferences" lists the theme and, with it chosen, runs
-#       the hack in its preview, which melts; closing the dialog ends it
+#       "Screensaver Preferences" lists the theme and, with it chosen before
+#       the dialog opens or while it shows, runs the hack in its preview,
+#       which melts; closing the dialog ends it
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=common.sh
@@ -23,25 +24,29 @@ if [ "${1:-}" = --session ]; then
   gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
   gsettings set org.mate.screensaver lock-enabled false
   if [ "$3" = preferences ]; then
-    # Chosen while the dialog shows (its preview then has its final size),
-    # the theme is found in the dialog's list by its id and previewed.
-    gsettings set org.mate.screensaver themes "[]"
-    mate-screensaver-preferences >"$outer/out/locker.log" 2>&1 </dev/null &
-    dialog=$!
-    pids+=("$dialog")
-    [ -n "$(wait_for_window "Screensaver Preferences")" ] || fail "the preferences never showed"
-    gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
-    lockers_find_hacks '^mate-screensaver-preferences' 1 ||
-      fail "the preferences previewed no $lockers_hack: $(cat "$outer/out/locker.log")"
-    # Two pictures of the preview half a second apart differ.
-    window_shot "${HACK_WINDOWS[0]}" first
-    sleep 0.5
-    window_shot "${HACK_WINDOWS[0]}" second
-    share="$(same_share "$work/first.png" "$work/second.png")"
-    echo "mate-screensaver: the preview's pictures half a second apart are $share % alike"
-    [ "$share" -lt 100 ] || fail "the preview does not melt"
-    kill -TERM "$dialog"
-    lockers_check_ended "the dialog's end"
+    # The theme chosen before the dialog opens (its preview widget may still
+    # be growing when the hack starts, and the hack follows it), then while
+    # it shows, where the theme is found in the dialog's list by its id.
+    for chosen in before while-shown; do
+      [ "$chosen" = before ] || gsettings set org.mate.screensaver themes "[]"
+      mate-screensaver-preferences >>"$outer/out/locker.log" 2>&1 </dev/null &
+      dialog=$!
+      pids+=("$dialog")
+      [ -n "$(wait_for_window "Screensaver Preferences")" ] || fail "the preferences never showed"
+      gsettings set org.mate.screensaver themes "['screensavers-vitramelt']"
+      lockers_find_hacks '^mate-screensaver-preferences' 1 ||
+        fail "the preferences previewed no $lockers_hack: $(cat "$outer/out/locker.log")"
+      # Two pictures of the preview half a second apart differ.
+      window_shot "${HACK_WINDOWS[0]}" first
+      sleep 0.5
+      window_shot "${HACK_WINDOWS[0]}" second
+      share="$(same_share "$work/first.png" "$work/second.png")"
+      echo "mate-screensaver: theme chosen $chosen: the preview's pictures half a second apart are $share % alike"
+      [ "$share" -lt 100 ] || fail "the preview does not melt (theme chosen $chosen)"
+      kill -TERM "$dialog"
+      lockers_check_ended "the dialog's end"
+      wait "$dialog" 2>/dev/null || true
+    done
     exit 0
   fi
   # --debug logs what the hack prints, as "command output: ...".
