@@ -17,7 +17,8 @@ wait_for_exit() {
       [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
       return 1
     fi
-    sleep "$exit_poll"
+    # Also where the function is exported to a shell without the variable.
+    sleep "${exit_poll:-0.05}"
   done
   status=0
   wait "$pid" || status=$?
