@@ -482,20 +482,7 @@ TEST_F(RegistryStoreFile, ALockIsWaitedOutOnceByReadsAndOncePerWrite) {
   }
   // Another process holds the lock for three seconds; a store that waits
   // two gives up while it is held, and a second wait would outlast it.
-  const std::string holder =
-      "(echo 'BEGIN EXCLUSIVE;'; sleep 3; echo 'ROLLBACK;') | "
-      "sqlite3 -cmd '.timeout 5000' '" +
-      File() + "' >/dev/null 2>&1 &";
-  ASSERT_EQ(std::system(holder.c_str()), 0);
-  RegistryStore probe(File(), 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  Stderr([&] {
-    while (probe.FindKey(kSettingsKey) == ERROR_SUCCESS &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  });
-  ASSERT_NE(probe.LastFailure(), "") << "the lock was never seen";
+  HoldLock(3);
 
   RegistryStore store(File(), 2000);
   DWORD type = 0;

@@ -36,6 +36,7 @@
 #include <cstring>
 
 #include "platform/Process.h"
+#include "platform/linux/PictureRows.h"
 #include "platform/wayland/WaylandBackendImpl.h"
 #include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandImageCopyCapture.h"
@@ -182,34 +183,14 @@ bool WaylandBackend::DesktopFromPortal(std::string* why) {
 
 void WaylandBackend::CaptureScreen(unsigned char* bits, int width, int height) {
   EnsureDesktop();
-  const int stride = DibStride(width);
-  const int columns = std::min(width, layout_.width);
-  const int rows = std::min(height, layout_.height);
-  for (int y = 0; y < rows; ++y) {
-    const uint32_t* from = picture_.data() + static_cast<ptrdiff_t>(y) * layout_.width;
-    unsigned char* to = bits + static_cast<ptrdiff_t>(height - 1 - y) * stride;
-    for (int x = 0; x < columns; ++x) {
-      to[3 * x] = static_cast<unsigned char>(from[x]);
-      to[3 * x + 1] = static_cast<unsigned char>(from[x] >> 8);
-      to[3 * x + 2] = static_cast<unsigned char>(from[x] >> 16);
-    }
-  }
+  WordsToPicture(picture_.data(), layout_.width, layout_.width, layout_.height, bits, width,
+                 height);
 }
 
 void WaylandBackend::PresentScreen(const unsigned char* bits, int width, int height) {
   EnsureDesktop();
-  const int stride = DibStride(width);
-  const int columns = std::min(width, layout_.width);
-  const int rows = std::min(height, layout_.height);
-  for (int y = 0; y < rows; ++y) {
-    const unsigned char* from = bits + static_cast<ptrdiff_t>(height - 1 - y) * stride;
-    uint32_t* to = picture_.data() + static_cast<ptrdiff_t>(y) * layout_.width;
-    for (int x = 0; x < columns; ++x) {
-      to[x] = kOpaque | static_cast<uint32_t>(from[3 * x]) |
-              static_cast<uint32_t>(from[3 * x + 1]) << 8 |
-              static_cast<uint32_t>(from[3 * x + 2]) << 16;
-    }
-  }
+  PictureToWords(bits, width, height, std::min(width, layout_.width),
+                 std::min(height, layout_.height), picture_.data(), layout_.width, kOpaque);
   PresentPicture();
 }
 
@@ -223,17 +204,7 @@ bool WaylandBackend::OpenPresentSurface(int index, const unsigned char* bits, in
   }
   EnsureDesktop();
   if (bits != nullptr) {
-    // Through the converting present's own rows, without showing them.
-    const int stride = DibStride(width);
-    for (int y = 0; y < height; ++y) {
-      const unsigned char* from = bits + static_cast<ptrdiff_t>(height - 1 - y) * stride;
-      uint32_t* to = picture_.data() + static_cast<ptrdiff_t>(y) * layout_.width;
-      for (int x = 0; x < width; ++x) {
-        to[x] = kOpaque | static_cast<uint32_t>(from[3 * x]) |
-                static_cast<uint32_t>(from[3 * x + 1]) << 8 |
-                static_cast<uint32_t>(from[3 * x + 2]) << 16;
-      }
-    }
+    PictureToWords(bits, width, height, width, height, picture_.data(), layout_.width, kOpaque);
   }
   lent_ = true;
   surface->pixels = picture_.data();
