@@ -20,7 +20,10 @@ archive="$(cd "$out" && pwd)/vitrascope-$version-windows.zip"
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 
-"$strip" --strip-debug -o "$staging/vitrascope.scr" "$scr"
+# strip stamps the program with the time it runs, unless told a time: the
+# built file's own, so that the same build makes the same download.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(stat -c %Y "$scr")}" \
+  "$strip" --strip-debug -o "$staging/vitrascope.scr" "$scr"
 sed "s/@VERSION@/$version/g" "$source_dir/packaging/windows/README.txt" >"$staging/README.txt"
 rm -f "$archive"
 # -X: no Unix owners or extra times; -l turns README.txt's line ends into

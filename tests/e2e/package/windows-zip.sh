@@ -28,7 +28,7 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/windows-zip.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-archive=$("$make_zip" "$scr" "$version" "$work/out")
+archive=$(env -u SOURCE_DATE_EPOCH "$make_zip" "$scr" "$version" "$work/out")
 [ "$archive" = "$work/out/vitrascope-$version-windows.zip" ] || fail "the archive is $archive"
 unzip -l "$archive"
 unzip -tq "$archive" || fail "the archive is damaged"
@@ -37,7 +37,7 @@ unzip -tq "$archive" || fail "the archive is damaged"
 
 mkdir "$work/x"
 unzip -q "$archive" -d "$work/x"
-i686-w64-mingw32-strip --strip-debug -o "$work/built.scr" "$scr"
+SOURCE_DATE_EPOCH="$(stat -c %Y "$scr")" i686-w64-mingw32-strip --strip-debug -o "$work/built.scr" "$scr"
 cmp "$work/built.scr" "$work/x/vitrascope.scr" || fail "vitrascope.scr differs from the built one"
 
 readme="$work/x/README.txt"
