@@ -20,7 +20,7 @@
 
 #include "effects/EffectSteps.h"
 #include "effects/ScreenImage.h"
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/x11/X11Backend.h"
 #include "platform/x11/bench/X11BareShm.h"
 #include "platform/x11/bench/X11RootPicture.h"

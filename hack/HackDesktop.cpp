@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hack/DesktopPlan.h"
-#include "platform/linux/PictureRows.h"
+#include "pixels/PictureRows.h"
 #include "sample/SampleDesktop.h"
 
 namespace {

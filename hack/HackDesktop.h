@@ -4,7 +4,7 @@
 // screenshot. Never a grab of the live screen under a saver's window.
 #pragma once
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 
 // The picture for `window` (the foreign window `nativeId`): its screenshot
 // when `allowScreenshot` and there is one, else the made-up desktop.

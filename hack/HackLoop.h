@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "effects/DrawRegion.h"
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "settings/Settings.h"
 
 struct HackRun {

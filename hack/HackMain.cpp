@@ -14,7 +14,7 @@
 #include "hack/StopSignals.h"
 #include "hack/UserPreferences.h"
 #include "hack/WindowScreen.h"
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/linux/ScreenSource.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"

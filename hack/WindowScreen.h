@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "effects/DrawRegion.h"
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 
 // Makes the window `nativeId` (described as `window`, at its present size)
 // the screen and `desktop` its contents, shrunk into it when larger (the

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ScreenTransfer.h"
-#include "platform/linux/PictureRows.h"
+#include "pixels/PictureRows.h"
 
 namespace {
 

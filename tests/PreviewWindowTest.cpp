@@ -15,7 +15,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/MessageQueue.h"
 #include "platform/linux/ProcessArguments.h"
-#include "platform/linux/Windows.h"
+#include "platform/linux/WindowTable.h"
 #include "platform/offscreen/Offscreen.h"
 #include "shell/ShellState.h"
 

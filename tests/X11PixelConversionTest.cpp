@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/ScreenTransfer.h"
-#include "platform/x11/X11PixelConversion.h"
+#include "platform/x11/X11Pixels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/linux/DialogModel.h"
 
 namespace platform {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/linux/DialogModel.h"
-#include "platform/linux/Windows.h"
+#include "platform/linux/WindowTable.h"
 
 namespace platform {
 namespace {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <deque>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/linux/MessageQueue.h"
-#include "platform/linux/Windows.h"
+#include "platform/linux/WindowTable.h"
 
 namespace {
 

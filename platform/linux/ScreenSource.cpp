@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/linux/PictureRows.h"
+#include "pixels/PictureRows.h"
 
 namespace platform {
 namespace {

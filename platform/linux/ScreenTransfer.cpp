@@ -1,6 +1,6 @@
 #include "platform/ScreenTransfer.h"
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/linux/ScreenSource.h"
 
 namespace platform {

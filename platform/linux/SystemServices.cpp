@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "resources/StringTable.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/Backend.h"
-#include "platform/linux/Windows.h"
+#include "platform/backend/Backend.h"
+#include "platform/linux/WindowTable.h"
 
 namespace platform {
 namespace {

@@ -23,8 +23,8 @@
 
 #include "platform/ScreenTransfer.h"
 #include "platform/linux/DialogModel.h"
-#include "platform/linux/PictureRows.h"
-#include "platform/linux/Windows.h"
+#include "pixels/PictureRows.h"
+#include "platform/linux/WindowTable.h"
 #include "platform/offscreen/Offscreen.h"
 
 namespace platform {

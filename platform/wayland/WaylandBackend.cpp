@@ -36,13 +36,13 @@
 #include <cstring>
 
 #include "platform/Process.h"
-#include "platform/linux/PictureRows.h"
+#include "pixels/PictureRows.h"
 #include "platform/wayland/WaylandBackendImpl.h"
 #include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandImageCopyCapture.h"
-#include "platform/x11/FltkDialog.h"
-#include "platform/x11/FltkDisplay.h"
-#include "platform/x11/FltkMessageBox.h"
+#include "platform/fltk/FltkDialog.h"
+#include "platform/fltk/FltkDisplay.h"
+#include "platform/fltk/FltkMessageBox.h"
 #include "sample/SampleDesktop.h"
 #ifdef VITRASCOPE_HAVE_PORTAL
 #include "platform/wayland/WaylandPortalScreenshot.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/wayland/WaylandCovers.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandLayout.h"

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "platform/linux/MessageQueue.h"
-#include "platform/linux/Windows.h"
+#include "platform/linux/WindowTable.h"
 #include "platform/wayland/WaylandBackendImpl.h"
 
 namespace platform::wayland {

@@ -28,12 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/x11/FltkDialog.h"
-#include "platform/x11/FltkDisplay.h"
-#include "platform/x11/FltkMessageBox.h"
+#include "platform/fltk/FltkDialog.h"
+#include "platform/fltk/FltkDisplay.h"
+#include "platform/fltk/FltkMessageBox.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
-#include "platform/x11/X11PixelConversion.h"
+#include "platform/x11/X11Pixels.h"
 
 namespace platform {
 namespace x11 {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/x11/X11FrameStats.h"
 #include "platform/x11/X11ScreenTransfer.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/ScreenTransfer.h"
-#include "platform/x11/X11PixelConversion.h"
+#include "platform/x11/X11Pixels.h"
 
 namespace platform::x11 {
 

@@ -11,7 +11,7 @@
 
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
-#include "platform/x11/X11PixelConversion.h"
+#include "platform/x11/X11Pixels.h"
 
 namespace platform::x11 {
 

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-#include "platform/linux/Windows.h"
+#include "platform/linux/WindowTable.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
 

@@ -14,7 +14,7 @@
 #include "effects/EffectSteps.h"
 #include "effects/Random.h"
 #include "effects/ScreenImage.h"
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/offscreen/Offscreen.h"
 #include "platform/x11/X11Backend.h"
 

@@ -5,7 +5,7 @@
 // LIMITATIONS  no icon; the box is centred on the whole X screen, not on a
 //              monitor. Without a display the text goes to stderr.
 // DEPENDS      FLTK 1.3, Xlib.
-#include "platform/x11/FltkMessageBox.h"
+#include "platform/fltk/FltkMessageBox.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/x11/FltkDisplay.h"
+#include "platform/fltk/FltkDisplay.h"
 #include "platform/x11/X11ErrorHandling.h"
 
 namespace platform::x11 {

@@ -7,7 +7,7 @@
 //              7 x 15 pixels (Helvetica 12) rather than measured from the
 //              template's font, which X servers do not have.
 // DEPENDS      FLTK 1.3 ("gtk+" scheme), Xlib.
-#include "platform/x11/FltkDialog.h"
+#include "platform/fltk/FltkDialog.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/linux/DialogModel.h"
-#include "platform/x11/FltkDisplay.h"
+#include "platform/fltk/FltkDisplay.h"
 #include "platform/x11/X11ErrorHandling.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 //              boxes, the configuration dialog), separate from the saver's.
 // LIMITATIONS  none known.
 // DEPENDS      FLTK 1.3, Xlib.
-#include "platform/x11/FltkDisplay.h"
+#include "platform/fltk/FltkDisplay.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>

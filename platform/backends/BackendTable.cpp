@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/Backend.h"
+#include "platform/backend/Backend.h"
 #include "platform/linux/MessageQueue.h"
-#include "platform/linux/Windows.h"
+#include "platform/linux/WindowTable.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "platform/x11/X11Backend.h"
 #ifdef VITRASCOPE_HAVE_WAYLAND

@@ -5,7 +5,7 @@
 // LIMITATIONS  palette visuals and other pixel sizes are not supported (the
 //              backend refuses such screens).
 // DEPENDS      the standard library only.
-#include "platform/x11/X11PixelConversion.h"
+#include "platform/x11/X11Pixels.h"
 
 #include <bit>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/linux/PictureRows.h"
+#include "pixels/PictureRows.h"
 
 #include <algorithm>
 #include <cstring>
