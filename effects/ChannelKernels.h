@@ -1,10 +1,12 @@
 // The one home of what the single step (EffectKernel), the batch
 // (RunEffectSteps) and the picture's surfaces (CMyScreenImage) must agree
-// on: the per-channel kernels, effect 4's rotation of the channels, and the
-// surface word with its pack and unpack.
+// on: the per-channel kernels and effect 4's rotation of the channels; the
+// surface word they read and write is pixels/SurfaceWord.h's.
 #pragma once
 
 #include <cstdint>
+
+#include "pixels/SurfaceWord.h"
 
 namespace kernel {
 
@@ -54,13 +56,3 @@ constexpr Rgb RotateChannels(const Channel& red, const Channel& green, const Cha
 }
 
 }  // namespace kernel
-
-// A surface pixel (platform/ScreenTransfer.h): one 32-bit word, channel 0
-// (blue) in bits 0-7, channel 1 (green) in 8-15, channel 2 (red) in 16-23,
-// `fill` in the rest; read back from the channel bits only.
-constexpr uint32_t SurfaceWord(unsigned blue, unsigned green, unsigned red, uint32_t fill) {
-  return (blue & 0xFFu) | ((green & 0xFFu) << 8) | ((red & 0xFFu) << 16) | fill;
-}
-constexpr unsigned SurfaceChannel(uint32_t word, int channel) {
-  return (word >> (8 * channel)) & 0xFFu;
-}

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "effects/ChannelKernels.h"
-#include "platform/ScreenTransfer.h"
+#include "pixels/SurfaceWord.h"
 
 namespace platform {
 namespace {

@@ -1,14 +1,18 @@
 // The one home of the conversions between 32-bit pixel words (a surface's,
 // the offscreen screen's, the made-up desktop's: top row first, the
-// colours in the low 24 bits, as effects/ChannelKernels.h packs and
-// unpacks them) and the 24-bit bottom-up picture (platform/ScreenTransfer.h),
-// and of the copy of one picture's part into another.
+// colours in the low 24 bits, as pixels/SurfaceWord.h packs and unpacks
+// them) and the 24-bit bottom-up picture (platform/ScreenTransfer.h), of
+// that picture's row length, and of the copy of one picture's part into
+// another.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 namespace platform {
+
+// Bytes per row of a 24-bit picture `width` pixels wide.
+constexpr int DibStride(int width) { return ((3 * width + 3) / 4) * 4; }
 
 // Words into a picture: the top-left columns x rows of `words` (rows `pitch`
 // words apart) into the width x height picture `bits`; the bits of a word

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
+#include "pixels/PictureRows.h"
 
-// Bytes per row of a 24-bit picture `width` pixels wide.
-constexpr int DibStride(int width) { return ((3 * width + 3) / 4) * 4; }
+namespace platform {
 
 // Copies the screen's top-left `width` x `height` pixels into `bits`
 // (DibStride(width) * height bytes). Parts beyond the screen are left as they are.
