@@ -25,7 +25,7 @@
 #include "platform/x11/bench/X11BareShm.h"
 #include "platform/x11/bench/X11RootPicture.h"
 #include "sample/SampleDesktop.h"
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 
 namespace {
 

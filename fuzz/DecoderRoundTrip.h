@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 
 namespace fuzz {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/DecoderRoundTrip.h"
-#include "tools/render/PngCodec.h"
+#include "picture/PngCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::CheckDecoderRoundTrip(data, size, "PNG", render::DecodePng, render::EncodePng);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz/DecoderRoundTrip.h"
-#include "tools/render/PpmCodec.h"
+#include "picture/PpmCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::CheckDecoderRoundTrip(

@@ -12,7 +12,7 @@
 #include "effects/ScreenImage.h"
 #include "platform/web/WebScreen.h"
 #include "settings/Settings.h"
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 #include "sample/SampleDesktop.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "tools/render/ImageFile.h"
-#include "tools/render/PngCodec.h"
-#include "tools/render/PpmCodec.h"
+#include "picture/PngCodec.h"
+#include "picture/PpmCodec.h"
 
 namespace {
 

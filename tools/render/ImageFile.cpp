@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/render/PngCodec.h"
-#include "tools/render/PpmCodec.h"
+#include "picture/PngCodec.h"
+#include "picture/PpmCodec.h"
 
 namespace render {
 namespace {

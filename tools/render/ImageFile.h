@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 
 namespace render {
 

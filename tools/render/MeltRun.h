@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 #include "tools/render/RenderOptions.h"
 
 namespace render {

@@ -1,4 +1,4 @@
-#include "tools/render/PngCodec.h"
+#include "picture/PngCodec.h"
 
 #include <png.h>
 

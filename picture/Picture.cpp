@@ -1,4 +1,4 @@
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 
 namespace render {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/render/Picture.h"
+#include "picture/Picture.h"
 
 namespace render {
 

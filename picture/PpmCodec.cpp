@@ -1,4 +1,4 @@
-#include "tools/render/PpmCodec.h"
+#include "picture/PpmCodec.h"
 
 #include <cstdio>
 
