@@ -25,11 +25,6 @@ constexpr uintptr_t kDebugNative = 2;
 // Roundtrips to wait for a new surface's first configure.
 constexpr int kConfigureRounds = 20;
 
-LPARAM PackPoint(int x, int y) {
-  return static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) |
-                             static_cast<WORD>(x));
-}
-
 }  // namespace
 
 bool WaylandBackend::CreateNativeWindow(WindowRecord& window) {
@@ -159,7 +154,8 @@ void WaylandBackend::PostToWindow(UINT message) {
   if (window_ == nullptr) return;
   ++posted_;
   if (message == WM_MOUSEMOVE) {
-    PostMessageA(window_, WM_MOUSEMOVE, 0, PackPoint(pointer_->track().X(), pointer_->track().Y()));
+    PostMessageA(window_, WM_MOUSEMOVE, 0,
+                 MAKELPARAM(pointer_->track().X(), pointer_->track().Y()));
     return;
   }
   PostMessageA(window_, message, 0, 0);

@@ -20,11 +20,6 @@
 namespace platform::x11 {
 namespace {
 
-LPARAM PackPoint(int x, int y) {
-  return static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) |
-                             static_cast<WORD>(x));
-}
-
 // The lParam of a key message: repeat count 1 and the scan code.
 LPARAM KeyData(unsigned keycode, bool released) {
   DWORD data = 1 | ((static_cast<DWORD>(keycode - 8) & 0xFF) << 16);
@@ -87,7 +82,7 @@ void X11Backend::HandleEvent(const XEvent& event) {
   switch (event.type) {
     case MotionNotify:
       lastPointer_ = {event.xmotion.x_root, event.xmotion.y_root};
-      PostMessageA(record->handle, WM_MOUSEMOVE, 0, PackPoint(event.xmotion.x, event.xmotion.y));
+      PostMessageA(record->handle, WM_MOUSEMOVE, 0, MAKELPARAM(event.xmotion.x, event.xmotion.y));
       break;
     case KeyPress:
     case KeyRelease:
@@ -96,7 +91,7 @@ void X11Backend::HandleEvent(const XEvent& event) {
     case ButtonPress:
     case ButtonRelease:
       if (const UINT message = ButtonMessage(event.xbutton.button, event.type == ButtonPress)) {
-        PostMessageA(record->handle, message, 0, PackPoint(event.xbutton.x, event.xbutton.y));
+        PostMessageA(record->handle, message, 0, MAKELPARAM(event.xbutton.x, event.xbutton.y));
       }
       break;
     case ClientMessage:
