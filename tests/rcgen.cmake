@@ -2,6 +2,6 @@
 # (the cross build runs the generator itself; its output is checked there).
 add_executable(FileVersionTest ${CMAKE_CURRENT_LIST_DIR}/rcgen/FileVersionTest.cpp
                ${CMAKE_SOURCE_DIR}/tools/rcgen/VersionBlock.cpp
-               ${CMAKE_SOURCE_DIR}/tools/rcgen/ResourceScript.cpp)
+               ${CMAKE_SOURCE_DIR}/tools/rcgen/ResourceText.cpp)
 target_link_libraries(FileVersionTest PRIVATE vitrascope_resources GTest::gtest GTest::gtest_main)
 gtest_discover_tests(FileVersionTest DISCOVERY_TIMEOUT 60)

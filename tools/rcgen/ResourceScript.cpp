@@ -6,6 +6,7 @@
 #include "resources/DialogTemplate.h"
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
+#include "tools/rcgen/ResourceText.h"
 
 namespace {
 
@@ -55,26 +56,6 @@ void WriteDialog(std::ostream& out, const DialogTemplate& dialog) {
 }
 
 }  // namespace
-
-std::string QuoteResourceText(const char* text) {
-  std::string quoted = "\"";
-  for (const char* c = text; *c != '\0'; ++c) {
-    switch (*c) {
-      case '"':
-        quoted += "\"\"";
-        break;
-      case '\\':
-        quoted += "\\\\";
-        break;
-      case '\n':
-        quoted += "\\n";
-        break;
-      default:
-        quoted += *c;
-    }
-  }
-  return quoted + "\"";
-}
 
 void WriteResourceScript(std::ostream& out, const ResourceFiles& files,
                          const FileVersion& version) {

@@ -18,6 +18,3 @@ struct ResourceFiles {
 };
 
 void WriteResourceScript(std::ostream& out, const ResourceFiles& files, const FileVersion& version);
-
-// `text` as a quoted resource-script string.
-std::string QuoteResourceText(const char* text);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "resources/ResourceIds.h"
-#include "tools/rcgen/ResourceScript.h"
+#include "tools/rcgen/ResourceText.h"
 
 namespace {
 
