@@ -21,8 +21,13 @@ target_compile_definitions(vitrascope_e2e PUBLIC
 target_link_libraries(vitrascope_e2e PUBLIC vitrascope_shell GTest::gtest)
 add_dependencies(vitrascope_e2e vitrascope vitrascope-x11-probe)
 
+# The saver binary end to end; the backend's transfers and surfaces in
+# process (tests/platform/x11/), on a server of their own all the same.
+add_executable(X11SaverTest ${x11_e2e_dir}/X11SaverTest.cpp)
+foreach(name X11ScreenTransferTest X11SurfaceFramesTest)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/platform/x11/${name}.cpp)
+endforeach()
 foreach(name X11SaverTest X11ScreenTransferTest X11SurfaceFramesTest)
-  add_executable(${name} ${x11_e2e_dir}/${name}.cpp)
   target_link_libraries(${name} PRIVATE vitrascope_e2e GTest::gtest_main)
 endforeach()
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "InstallFolders.h"
+#include "tests/InstallFolders.h"
 #include "tests/AsNobody.h"
 #include "platform/Win32.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "SaverRunFixture.h"
+#include "tests/SaverRunFixture.h"
 #include "effects/EffectSteps.h"
 #include "effects/Random.h"
 #include "effects/ScreenImage.h"

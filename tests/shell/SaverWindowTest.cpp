@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "SaverRunFixture.h"
+#include "tests/SaverRunFixture.h"
 
 namespace {
 

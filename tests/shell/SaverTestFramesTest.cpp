@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "SaverRunFixture.h"
+#include "tests/SaverRunFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ScratchRegistry.h"
+#include "tests/ScratchRegistry.h"
 #include "platform/Win32.h"
 #include "platform/linux/MessageQueue.h"
 #include "platform/offscreen/Offscreen.h"

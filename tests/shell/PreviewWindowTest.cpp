@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "InstallFolders.h"
-#include "ScratchRegistry.h"
+#include "tests/InstallFolders.h"
+#include "tests/ScratchRegistry.h"
 #include "platform/Win32.h"
 #include "platform/linux/MessageQueue.h"
 #include "platform/linux/ProcessArguments.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "InstallFolders.h"
+#include "tests/InstallFolders.h"
 #include "shell/SelfInstall.h"
 
 namespace {
