@@ -1,4 +1,4 @@
-// A picture as the render tool reads and writes it: top-down rows, one
+// A picture as picture files hold it: top-down rows, one
 // 0x00RRGGBB value per pixel (the offscreen screen's layout).
 #pragma once
 

@@ -1,7 +1,8 @@
 // The seam between the Win32 subset (platform/linux/*.cpp) and the systems
 // that provide a screen: one Backend per system, chosen once at start-up.
 // Backends live in platform/<name>/ and are the only files that include
-// system headers.
+// system headers; the table that chooses one (platform/backends/) is the
+// one file that knows them all.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-// BACKEND      x11: modal dialogs (the configuration dialog).
+// BACKEND      x11, wayland: modal dialogs (the configuration dialog).
 // SUPPORTS     the template's push buttons (the default one answers Return),
 //              static texts, drop-down lists, digit-only edit fields and check
 //              boxes, in tab order; Escape and the window's close button

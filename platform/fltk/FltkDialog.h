@@ -1,4 +1,5 @@
-// The x11 backend's modal dialogs, drawn with FLTK.
+// The modal dialogs of the backends that reach an X server (x11, and
+// wayland over XWayland), drawn with FLTK.
 #pragma once
 
 #include "platform/Win32.h"

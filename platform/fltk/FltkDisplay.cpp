@@ -1,4 +1,4 @@
-// BACKEND      x11: FLTK's connection.
+// BACKEND      x11, wayland: FLTK's connection.
 // SUPPORTS     one connection for every FLTK window of the process (message
 //              boxes, the configuration dialog), separate from the saver's.
 // LIMITATIONS  none known.

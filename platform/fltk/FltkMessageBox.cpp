@@ -1,4 +1,4 @@
-// BACKEND      x11: message boxes.
+// BACKEND      x11, wayland: message boxes.
 // SUPPORTS     a modal box with a caption, the text and one OK button, before
 //              any window of ours exists; it takes the keyboard focus, so
 //              Return answers it even without a window manager.

@@ -1,3 +1,5 @@
+// The argument vector the Win32 subset hands the program (ArgumentCount,
+// ArgumentVector in platform/Process.h), as the process's entry recorded it.
 #pragma once
 
 namespace platform {

@@ -1,3 +1,5 @@
+// The offscreen backend as the backend table sees it: a screen in memory,
+// for the unit tests and the render tool (their controls: Offscreen.h).
 #pragma once
 
 #include <memory>

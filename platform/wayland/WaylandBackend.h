@@ -1,3 +1,6 @@
+// The Wayland backend as the backend table sees it: whether a compositor
+// is there, and the backend made for it (the rest of the room is
+// WaylandBackendImpl.h's).
 #pragma once
 
 #include <memory>

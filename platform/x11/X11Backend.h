@@ -1,3 +1,5 @@
+// The X11 backend as the backend table sees it: the backend made for an X
+// display (the rest of the room is X11BackendImpl.h's).
 #pragma once
 
 #include <memory>

@@ -3,7 +3,7 @@
 //              plain XGetImage/XPutImage when MIT-SHM is missing, refused
 //              (a remote display) or switched off with
 //              VITRASCOPE_X11_NO_SHM=1; any TrueColor format (see
-//              X11PixelConversion.cpp); on 32-bit screens of the usual
+//              X11Pixels.cpp); on 32-bit screens of the usual
 //              layout, the image lent as the picture's surface, captured
 //              into and presented from with no conversion at all; a screen
 //              that changes size.

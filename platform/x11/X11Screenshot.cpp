@@ -2,7 +2,7 @@
 // SUPPORTS     the _SCREENSAVER_SCREENSHOT property (PIXMAP, format 32) on
 //              a window and the pixmap's size; any rectangle of a pixmap of
 //              the screen's depth, read into a 24-bit picture in any
-//              TrueColor format (X11PixelConversion.cpp).
+//              TrueColor format (X11Pixels.cpp).
 // LIMITATIONS  pixmaps of the default visual's depth only; one plain
 //              XGetImage, so the part is read once, not kept in step.
 // DEPENDS      Xlib.
