@@ -9,5 +9,5 @@
 #endif
 #include <windows.h>
 #else
-#include "platform/linux/Win32Subset.h"
+#include "platform/Win32Subset.h"
 #endif

@@ -12,7 +12,7 @@ set(rcgen ${CMAKE_CURRENT_BINARY_DIR}/vitrascope-rcgen${CMAKE_HOST_EXECUTABLE_SU
 file(GLOB rcgen_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/rcgen/*.cpp)
 file(GLOB rcgen_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/rcgen/*.h
      ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_SOURCE_DIR}/platform/Win32.h
-     ${CMAKE_SOURCE_DIR}/platform/linux/Win32Subset.h)
+     ${CMAKE_SOURCE_DIR}/platform/Win32Subset.h)
 add_custom_command(
   OUTPUT ${rcgen}
   COMMAND ${VITRASCOPE_HOST_CXX} -std=c++20 -Wall -Wextra -I${CMAKE_SOURCE_DIR}

@@ -27,7 +27,7 @@
 
 #include "platform/linux/DialogModel.h"
 #include "platform/fltk/FltkDisplay.h"
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform {
 namespace {

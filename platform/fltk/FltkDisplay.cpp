@@ -8,7 +8,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 

@@ -18,7 +18,7 @@
 #include <cstdio>
 
 #include "platform/fltk/FltkDisplay.h"
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 namespace {

@@ -32,7 +32,7 @@
 #include "platform/fltk/FltkDisplay.h"
 #include "platform/fltk/FltkMessageBox.h"
 #include "platform/x11/X11BackendImpl.h"
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 #include "platform/x11/X11Pixels.h"
 
 namespace platform {

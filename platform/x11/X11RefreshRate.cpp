@@ -11,7 +11,7 @@
 
 #include "platform/x11/MonitorRefresh.h"
 #include "platform/x11/X11BackendImpl.h"
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 namespace {

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 namespace {

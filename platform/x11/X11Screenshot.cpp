@@ -10,7 +10,7 @@
 #include <X11/Xutil.h>
 
 #include "platform/x11/X11BackendImpl.h"
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 #include "platform/x11/X11Pixels.h"
 
 namespace platform::x11 {

@@ -23,7 +23,7 @@
 
 #include "platform/linux/WindowTable.h"
 #include "platform/x11/X11BackendImpl.h"
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 namespace {

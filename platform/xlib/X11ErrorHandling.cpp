@@ -6,7 +6,7 @@
 //              own (FLTK does when it opens its display itself) must be
 //              followed by InstallErrorHandlers.
 // DEPENDS      Xlib.
-#include "platform/x11/X11ErrorHandling.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 #include <cstdio>
 #include <cstdlib>
