@@ -1,5 +1,6 @@
 #include "shell/SaverLoop.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,11 +15,16 @@ namespace {
 constexpr int kPreviewFrames = 50;
 
 // The region is in screen coordinates; the picture starts at the virtual
-// screen's corner, which lies left of or above (0, 0) on some desks.
+// screen's corner, which lies left of or above (0, 0) on some desks. A host
+// far off the screen stays far off (the steps drop such writes) rather than
+// wrapping round into the picture.
 DrawRegion RegionInPicture(const CMyScreenImage& image) {
+  const auto moved = [](int32_t at, int origin) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} - origin, INT32_MIN, INT32_MAX));
+  };
   DrawRegion region = g_drawRegion;
-  region.x0 = static_cast<int32_t>(int64_t{region.x0} - image.PictureX());
-  region.y0 = static_cast<int32_t>(int64_t{region.y0} - image.PictureY());
+  region.x0 = moved(region.x0, image.PictureX());
+  region.y0 = moved(region.y0, image.PictureY());
   return region;
 }
 
