@@ -6,12 +6,13 @@
 namespace {
 
 // Sample positions stay below the screen's size but can exceed the picture
-// when the two disagree, so reads take the nearest pixel.
-int NearestInside(float position, int size) {
-  const int index = static_cast<int>(position);  // truncates toward zero
+// when the two disagree, so reads take the nearest pixel. `offset` turns a
+// screen position into the picture's.
+int NearestInside(float position, int64_t offset, int size) {
+  const int64_t index = static_cast<int64_t>(position) + offset;  // truncates toward zero
   if (index < 0) return 0;
   if (index >= size) return size - 1;
-  return index;
+  return static_cast<int>(index);
 }
 
 // Where a row's (or the rows') passes stand on reaching index 0, the
@@ -46,20 +47,21 @@ Entry EnterPicture(int64_t start, float step, float limit) {
   return entry;
 }
 
-// One thumbnail row: samples screen row `sourceY` into picture row `ty`
-// from column x0 on (the first column inside the picture, with its sample
-// position, given by `entry`). The loop also ends once it leaves the
+// One thumbnail row: samples picture row `sourceY` into picture row `ty`
+// from picture column x0 on (the first column inside the picture, with its
+// sample position, given by `entry`). The loop also ends once it leaves the
 // picture: every later write would be dropped, so this only bounds the time.
-void DrawRow(CMyScreenImage& image, int sourceY, int ty, int32_t x0, const Entry& entry,
+void DrawRow(CMyScreenImage& image, int sourceY, int ty, int64_t x0, const Entry& entry,
              float stepX, float sw) {
   if (!entry.reached) return;
   const int width = image.PictureWidth();
+  const int64_t toPictureX = -int64_t{image.PictureX()};
   int64_t tx = x0 < 0 ? 0 : x0;
   float sx = entry.position;
   bool goesOn = true;
   do {
     if (0 <= tx && tx < width) {
-      const PackedColour colour = image.ReadPixel(NearestInside(sx, width), sourceY);
+      const PackedColour colour = image.ReadPixel(NearestInside(sx, toPictureX, width), sourceY);
       image.WritePixel(static_cast<int>(tx), ty, colour);
     }
     ++tx;
@@ -86,20 +88,27 @@ void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h) {
   const float sw = static_cast<float>(screenWidth);
   const float sh = static_cast<float>(screenHeight);
 
-  const Entry columns = EnterPicture(x0, stepX, sw);
-  const Entry rows = EnterPicture(y0, stepY, sh);
+  // The rectangle and the samples are in screen coordinates: the samples
+  // come from the primary monitor, which the preview's small screen stands
+  // for, and go wherever the rectangle is on the virtual screen.
+  const int64_t left = int64_t{x0} - image.PictureX();
+  const int64_t top = int64_t{y0} - image.PictureY();
+  const Entry columns = EnterPicture(left, stepX, sw);
+  const Entry rows = EnterPicture(top, stepY, sh);
   if (0 < sh && rows.reached) {
-    int64_t ty = y0 < 0 ? 0 : y0;
+    int64_t ty = top < 0 ? 0 : top;
     float sy = rows.position;
     bool goesOn = true;
     do {
       if (0 < sw && 0 <= ty && ty < image.PictureHeight()) {
-        const int sourceY = NearestInside(sy, image.PictureHeight());
-        DrawRow(image, sourceY, static_cast<int>(ty), x0, columns, stepX, sw);
+        const int sourceY = NearestInside(sy, -int64_t{image.PictureY()}, image.PictureHeight());
+        DrawRow(image, sourceY, static_cast<int>(ty), left, columns, stepX, sw);
       }
       ++ty;
       goesOn = Advance(sy, stepY, sh);
     } while (goesOn && ty < image.PictureHeight());
   }
+  // Only the rectangle: windows elsewhere keep what they show.
+  image.PresentOnly(x0, y0, w, h);
   image.Present();
 }

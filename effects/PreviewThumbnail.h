@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
-// Samples the desktop with a fixed step (nearest pixel, no filtering) into
-// the w x h rectangle at (x0, y0), screen coordinates, and presents the
-// whole screen. The steps are single precision, so one column and one row
-// more than w and h can be written. Writes outside the screen's picture are
-// dropped; a w or h of 0 or less draws and presents nothing.
+// Samples the primary monitor (the desktop's top-left SM_CXSCREEN x
+// SM_CYSCREEN pixels) with a fixed step (nearest pixel, no filtering) into
+// the w x h rectangle at (x0, y0), screen coordinates, anywhere on the
+// virtual screen, and presents that rectangle alone. The steps are single
+// precision, so one column and one row more than w and h can be written
+// into the picture; they are not presented. Writes outside the screen's
+// picture are dropped; a w or h of 0 or less draws and presents nothing.
 void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h);
 
 // The sampling step for a thumbnail `size` pixels across a screen

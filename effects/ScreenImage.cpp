@@ -1,11 +1,13 @@
 #include "effects/ScreenImage.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "effects/Prefetch.h"
 #include "platform/ScreenTransfer.h"
-#include "platform/Win32.h"
+#include "platform/VirtualScreen.h"
 
 namespace {
 
@@ -23,6 +25,10 @@ CMyScreenImage::CMyScreenImage()
       m_width(0),
       m_pictureWidth(0),
       m_pictureHeight(0),
+      m_screenX(0),
+      m_screenY(0),
+      m_pictureX(0),
+      m_pictureY(0),
       m_stride(0),
       m_surfaces{},
       m_surfaceCount(0),
@@ -40,11 +46,13 @@ CMyScreenImage::~CMyScreenImage() {
   std::free(m_bits);
 }
 
+// The virtual screen, so that the picture covers every monitor.
 void CMyScreenImage::MeasureDesktop() {
-  RECT rect{};
-  GetWindowRect(GetDesktopWindow(), &rect);
-  m_height = rect.bottom - rect.top;
-  m_width = rect.right - rect.left;
+  const platform::ScreenArea screen = platform::MeasureVirtualScreen();
+  m_screenX = screen.x;
+  m_screenY = screen.y;
+  m_height = screen.height;
+  m_width = screen.width;
 }
 
 bool CMyScreenImage::AllocatePicture() {
@@ -57,6 +65,8 @@ bool CMyScreenImage::AllocatePicture() {
   if (m_bits == nullptr) return false;
   m_pictureWidth = m_width;
   m_pictureHeight = m_height;
+  m_pictureX = m_screenX;
+  m_pictureY = m_screenY;
   m_stride = stride;
   return true;
 }
@@ -191,6 +201,16 @@ int CMyScreenImage::Capture() {
   return 1;
 }
 
+void CMyScreenImage::PresentOnly(int32_t x, int32_t y, int32_t width, int32_t height) {
+  m_presentsPart = true;
+  // Kept within int so that the platform's own clipping cannot overflow.
+  const auto inInt = [](int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN / 2, INT32_MAX / 2));
+  };
+  m_presentedPart = platform::PicturePart{
+      inInt(int64_t{x} - m_pictureX), inInt(int64_t{y} - m_pictureY), inInt(width), inInt(height)};
+}
+
 int CMyScreenImage::Present() {
   MeasureDesktop();
   if (m_bits == nullptr) return 1;
@@ -211,7 +231,11 @@ int CMyScreenImage::Present() {
   // No surface, or the screen changed under it: the picture itself, then
   // surfaces that fit the screen as it is now.
   ReturnSurfaces(true);
-  platform::PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
+  if (m_presentsPart) {
+    platform::PresentScreenPart(m_bits, m_pictureWidth, m_pictureHeight, m_presentedPart);
+  } else {
+    platform::PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
+  }
   platform::PresentSurface first;
   if (platform::OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first)) {
     BorrowSurfaces(first);

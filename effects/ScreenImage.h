@@ -21,9 +21,7 @@
 #include "effects/ChannelKernels.h"
 #include "effects/PackedColour.h"
 
-namespace platform {
-struct PresentSurface;
-}
+#include "platform/ScreenTransfer.h"
 
 class CMyScreenImage {
  public:
@@ -36,8 +34,14 @@ class CMyScreenImage {
   // at the desktop's size then. Returns 1 (0 only when that buffer cannot be
   // allocated).
   int Capture();
-  // Copies the buffer onto the screen at (0, 0). Returns 1.
+  // Copies the buffer onto the screen from the picture's origin on. Returns 1.
   int Present();
+  // From now on Present copies only the picture's part at (x, y), width x
+  // height in screen coordinates, and leaves the rest of the screen as it
+  // is (a preview's host; after the first capture, whose origin it uses).
+  // Where the platform lends surfaces, or cannot show a part alone, the
+  // whole picture is still shown.
+  void PresentOnly(int32_t x, int32_t y, int32_t width, int32_t height);
   // Keeps the picture in one surface (before the first capture): for a
   // loop whose presents come far apart, each with a pause after it that
   // hides the wait for the screen's copy (the hack's, paced to the
@@ -118,6 +122,12 @@ class CMyScreenImage {
   // transfers keep to the smaller of the two.
   int PictureWidth() const { return m_pictureWidth; }
   int PictureHeight() const { return m_pictureHeight; }
+  // Where the picture's pixel (0, 0) stands on the screen: the virtual
+  // screen's top-left corner at the first capture (negative where a monitor
+  // stands left of or above the primary one). Screen position (sx, sy) is
+  // picture pixel (sx - PictureX(), sy - PictureY()).
+  int PictureX() const { return m_pictureX; }
+  int PictureY() const { return m_pictureY; }
   // Bytes per buffer row: 3 x width rounded up to a multiple of 4.
   int Stride() const { return m_stride; }
   // Stride() x PictureHeight() bytes, bottom row first; null before the
@@ -162,7 +172,13 @@ class CMyScreenImage {
   int32_t m_width;
   int32_t m_pictureWidth;
   int32_t m_pictureHeight;
+  int32_t m_screenX;  // the virtual screen's origin as last measured
+  int32_t m_screenY;
+  int32_t m_pictureX;
+  int32_t m_pictureY;
   int32_t m_stride;
+  bool m_presentsPart = false;
+  platform::PicturePart m_presentedPart;
 
   Surface m_surfaces[2];
   int m_surfaceCount;   // lent: 0, 1 or 2

@@ -11,13 +11,29 @@
 
 namespace platform {
 
+// The picture's pixel (0, 0) is the virtual screen's top-left corner
+// (platform/VirtualScreen.h): a picture of the virtual screen's size covers
+// every monitor.
+
 // Copies the screen's top-left `width` x `height` pixels into `bits`
 // (DibStride(width) * height bytes). Parts beyond the screen are left as they are.
 void CaptureScreen(unsigned char* bits, int width, int height);
 
-// Draws the `width` x `height` picture in `bits` onto the screen at (0, 0),
-// over every window. Parts beyond the screen are dropped.
+// Draws the `width` x `height` picture in `bits` onto the screen from its
+// top-left corner on, over every window. Parts beyond the screen are dropped.
 void PresentScreen(const unsigned char* bits, int width, int height);
+
+// A rectangle of the picture, in its own pixels (y from the top).
+struct PicturePart {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// As PresentScreen, but only `part` of the picture reaches the screen, at
+// its place there; the rest of the screen stays as it is. A platform that
+// cannot show a part alone shows the whole picture.
+void PresentScreenPart(const unsigned char* bits, int width, int height, const PicturePart& part);
 
 // A picture in the screen's own format, which the platform shows without
 // converting anything: rows top-down, `pitch` pixels apart, each pixel 32

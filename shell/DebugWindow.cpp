@@ -42,14 +42,11 @@ void RegisterDebugClass() {
 
 int CreateDebugWindow() {
   RegisterDebugClass();
-  g_drawRegion.x0 = 0;
-  g_drawRegion.y0 = 0;
-  g_drawRegion.width = GetSystemMetrics(SM_CXSCREEN);
-  g_drawRegion.height = GetSystemMetrics(SM_CYSCREEN);
-  g_drawRegion.preview = false;
-  HWND window = CreateWindowExA(0, g_debugClassName, g_title,
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 0, g_drawRegion.width,
-                                g_drawRegion.height, nullptr, nullptr, g_instance, nullptr);
+  SetFullScreenRegion();
+  HWND window =
+      CreateWindowExA(0, g_debugClassName, g_title, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU,
+                      g_drawRegion.x0, g_drawRegion.y0, g_drawRegion.width, g_drawRegion.height,
+                      nullptr, nullptr, g_instance, nullptr);
   if (window == nullptr) return 0;
   ShowWindow(window, SW_SHOW);
   return 1;

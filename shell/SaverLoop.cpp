@@ -1,5 +1,7 @@
 #include "shell/SaverLoop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "effects/EffectSteps.h"
@@ -11,6 +13,20 @@
 namespace {
 
 constexpr int kPreviewFrames = 50;
+
+// The region is in screen coordinates; the picture starts at the virtual
+// screen's corner, which lies left of or above (0, 0) on some desks. A host
+// far off the screen stays far off (the steps drop such writes) rather than
+// wrapping round into the picture.
+DrawRegion RegionInPicture(const CMyScreenImage& image) {
+  const auto moved = [](int32_t at, int origin) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{at} - origin, INT32_MIN, INT32_MAX));
+  };
+  DrawRegion region = g_drawRegion;
+  region.x0 = moved(region.x0, image.PictureX());
+  region.y0 = moved(region.y0, image.PictureY());
+  return region;
+}
 
 void PollOneMessage(MSG& message) {
   if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -26,7 +42,7 @@ void PollOneMessage(MSG& message) {
 // handled between them, so a frame that completes is the same picture as
 // one run in one go.
 bool RunFrameSteps(CMyScreenImage& image, SaverMode mode) {
-  return RunEffectStepsUnlessEnding(image, g_drawRegion, g_settings, g_settings.nbCycles,
+  return RunEffectStepsUnlessEnding(image, RegionInPicture(image), g_settings, g_settings.nbCycles,
                                     [mode] { return RunIsEnding(mode); });
 }
 
@@ -53,6 +69,10 @@ void WaitWhileHeld() {
 WPARAM RunSaverLoop(SaverMode mode) {
   CMyScreenImage image;
   image.Capture();
+  // A preview's pixels are all in its host; other windows keep theirs.
+  if (g_drawRegion.preview) {
+    image.PresentOnly(g_drawRegion.x0, g_drawRegion.y0, g_drawRegion.width, g_drawRegion.height);
+  }
   // The effects sample within the region less its last column and row.
   g_drawRegion.width -= 1;
   g_drawRegion.height -= 1;

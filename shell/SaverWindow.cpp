@@ -2,22 +2,20 @@
 
 #include <cstdlib>
 
+#include "platform/VirtualScreen.h"
 #include "settings/Settings.h"
 #include "shell/PreviewWindow.h"
 #include "shell/ShellState.h"
 
 namespace {
 
-// Modes 1 and 2: a borderless popup over the whole screen, neither topmost
-// nor created visible.
+// Modes 1 and 2: a borderless popup over every monitor, neither topmost
+// nor created visible, so that the mouse over any of them reaches it.
 int CreateFullScreenWindow() {
-  g_drawRegion.x0 = 0;
-  g_drawRegion.y0 = 0;
-  g_drawRegion.width = GetSystemMetrics(SM_CXSCREEN);
-  g_drawRegion.height = GetSystemMetrics(SM_CYSCREEN);
-  g_drawRegion.preview = false;
-  HWND window = CreateWindowExA(0, g_className, g_title, WS_POPUP, 0, 0, g_drawRegion.width,
-                                g_drawRegion.height, nullptr, nullptr, g_instance, nullptr);
+  SetFullScreenRegion();
+  HWND window = CreateWindowExA(0, g_className, g_title, WS_POPUP, g_drawRegion.x0, g_drawRegion.y0,
+                                g_drawRegion.width, g_drawRegion.height, nullptr, nullptr,
+                                g_instance, nullptr);
   if (window == nullptr) return 0;
   ShowWindow(window, SW_SHOW);
   return 1;
@@ -47,6 +45,15 @@ LRESULT OnMouseMove(HWND window) {
 }
 
 }  // namespace
+
+void SetFullScreenRegion() {
+  const platform::ScreenArea screen = platform::MeasureVirtualScreen();
+  g_drawRegion.x0 = screen.x;
+  g_drawRegion.y0 = screen.y;
+  g_drawRegion.width = screen.width;
+  g_drawRegion.height = screen.height;
+  g_drawRegion.preview = false;
+}
 
 int CreateSaverWindow(SaverMode mode) {
   switch (mode) {

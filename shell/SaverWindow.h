@@ -9,6 +9,10 @@
 // success, 0 on failure.
 int CreateSaverWindow(SaverMode mode);
 
+// g_drawRegion for a full-screen run: the virtual screen, the bounding box
+// of every monitor (on Linux the X root), in screen coordinates.
+void SetFullScreenRegion();
+
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Whether the messages waiting in the queue end the run once the frame loop

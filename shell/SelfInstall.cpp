@@ -18,14 +18,22 @@ bool AppendSaverFile(char (&path)[MAX_PATH], unsigned long length) {
   return true;
 }
 
+// The running program's own file: whatever else lies in the current
+// directory under the saver's name is never installed.
+bool GetOwnFile(char (&path)[MAX_PATH]) {
+  const unsigned long length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  // MAX_PATH: the name was cut to fit, so it is not the program's.
+  return length != 0 && length < MAX_PATH;
+}
+
 }  // namespace
 
 void CopySaverIntoSystemDirectory() {
   char target[MAX_PATH] = "";
   if (!AppendSaverFile(target, GetSystemDirectoryA(target, MAX_PATH))) return;
   char source[MAX_PATH] = "";
-  if (!AppendSaverFile(source, GetCurrentDirectoryA(MAX_PATH, source))) return;
-  // Whether it worked does not matter: without a file here there is nothing
-  // to install, and the saver runs the same either way.
+  if (!GetOwnFile(source)) return;
+  // Whether it worked does not matter (no rights to the system directory,
+  // or the program runs from there): the saver runs the same either way.
   CopyFileA(source, target, FALSE);
 }

@@ -2,8 +2,9 @@
 // debug modes make before anything else.
 #pragma once
 
-// Copies vitrascope.scr from the current directory into the system
-// directory, replacing an earlier copy. Nothing happens when there is no
-// such file, or when a directory and the file's name do not fit into a
-// MAX_PATH buffer together.
+// Copies the running program's own file into the system directory as
+// vitrascope.scr, replacing an earlier copy. A file of that name in the
+// current directory plays no part. Nothing happens when the system
+// directory and the file's name, or the program's own path, do not fit
+// into a MAX_PATH buffer.
 void CopySaverIntoSystemDirectory();

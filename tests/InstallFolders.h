@@ -1,7 +1,8 @@
 // A current directory and a system directory of their own for one test: a
 // fresh folder under the system's temporary folder, the process moved into
 // its "current" folder and the system directory set to its "system" folder,
-// all undone afterwards.
+// all undone afterwards. Until a saver is put there, the program's own file
+// is the running test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ class InstallFolders {
   ~InstallFolders() {
     std::filesystem::current_path(previous_);
     unsetenv(platform::kSystemDirectoryVariable);
+    unsetenv(platform::kModuleFileVariable);
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
@@ -40,8 +42,12 @@ class InstallFolders {
   std::filesystem::path Current() const { return root_ / "current"; }
   std::filesystem::path System() const { return root_ / "system"; }
 
-  // The saver as the current directory holds it.
-  void PutSaver(const std::string& content) const { Write(Current() / "vitrascope.scr", content); }
+  // The saver as the current directory holds it, standing for the running
+  // program's own file (which is what the self-install copies).
+  void PutSaver(const std::string& content) const {
+    Write(Current() / "vitrascope.scr", content);
+    setenv(platform::kModuleFileVariable, (Current() / "vitrascope.scr").c_str(), 1);
+  }
   // The installed copy, if there is one.
   std::optional<std::string> InstalledSaver() const { return Read(System() / "vitrascope.scr"); }
 

@@ -3,6 +3,9 @@
 // '\' as well, which stands for '/'. A directory whose own name holds a '\'
 // could not be told apart from that, so it is not handed out at all.
 //
+// The module file is the running program's (/proc/self/exe), or the file
+// VITRASCOPE_MODULE_FILE names.
+//
 // The system directory is where the saver is installed for the user:
 // VITRASCOPE_SYSTEM_DIR if set, else $XDG_DATA_HOME/vitrascope (an absolute
 // XDG_DATA_HOME only), else ~/.local/share/vitrascope. It is created, with
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,6 +36,16 @@ std::string SystemDirectory() {
                                ? std::string(data)
                                : platform::HomeDirectory() + "/.local/share";
   return base + "/vitrascope";
+}
+
+std::string ModuleFile() {
+  if (const char* chosen = std::getenv(platform::kModuleFileVariable);
+      chosen != nullptr && *chosen != '\0') {
+    return chosen;
+  }
+  std::error_code failed;
+  const std::filesystem::path own = std::filesystem::read_symlink("/proc/self/exe", failed);
+  return failed ? std::string() : own.string();
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -68,6 +82,21 @@ DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
   std::unique_ptr<char, decltype(&std::free)> current(::getcwd(nullptr, 0), &std::free);
   if (current == nullptr) return 0;
   return HandOut(current.get(), buffer, size);
+}
+
+// As Win32 answers: a name too long for the buffer is cut to fit, zero
+// included, and the answer is then the buffer's size.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  if (module != nullptr || buffer == nullptr || size == 0) return 0;
+  const std::string file = ModuleFile();
+  if (file.empty() || file.find('\\') != std::string::npos) return 0;
+  if (file.size() + 1 > size) {
+    std::memcpy(buffer, file.data(), size - 1);
+    buffer[size - 1] = '\0';
+    return size;
+  }
+  std::memcpy(buffer, file.c_str(), file.size() + 1);
+  return static_cast<DWORD>(file.size());
 }
 
 BOOL WINAPI CopyFileA(LPCSTR existingFile, LPCSTR newFile, BOOL failIfExists) {

@@ -8,4 +8,8 @@ namespace platform {
 // point it at a folder of their own.
 inline constexpr char kSystemDirectoryVariable[] = "VITRASCOPE_SYSTEM_DIR";
 
+// Names the file that GetModuleFileNameA reports in place of the running
+// program's own; tests point it at a saver of their own.
+inline constexpr char kModuleFileVariable[] = "VITRASCOPE_MODULE_FILE";
+
 }  // namespace platform

@@ -18,6 +18,12 @@ void PresentScreen(const unsigned char* bits, int width, int height) {
   screen_source::NotePresent(bits, width, height);
 }
 
+// The backends have no present of a part: they show the whole picture.
+void PresentScreenPart(const unsigned char* bits, int width, int height,
+                       const PicturePart& /*part*/) {
+  PresentScreen(bits, width, height);
+}
+
 bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
                         PresentSurface* surface) {
   if (!RequireBackend().OpenPresentSurface(index, bits, width, height, surface)) return false;

@@ -15,12 +15,19 @@ BOOL g_screenSaverRunning = FALSE;
 
 }  // namespace
 
+// One screen (the X root spans every monitor): the virtual screen is the
+// screen itself, at (0, 0).
 int WINAPI GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
       return platform::RequireBackend().ScreenWidth();
     case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
       return platform::RequireBackend().ScreenHeight();
+    case SM_XVIRTUALSCREEN:
+    case SM_YVIRTUALSCREEN:
+      return 0;
     default:
       return 0;
   }

@@ -87,6 +87,11 @@ void PresentScreen(const unsigned char* bits, int width, int height) {
   }
 }
 
+// The page shows the canvas whole, so a part is the whole picture.
+void PresentScreenPart(const unsigned char* bits, int width, int height, const PicturePart&) {
+  PresentScreen(bits, width, height);
+}
+
 // The canvas's bytes are in another order than a surface's: no surfaces.
 bool OpenPresentSurface(int, const unsigned char*, int, int, PresentSurface*) { return false; }
 bool CaptureToPresentSurface(int, int, int, PresentSurface*) { return false; }
@@ -95,6 +100,20 @@ void WaitForPresent() {}
 void ClosePresentSurface(int) {}
 
 }  // namespace platform
+
+// The canvas is the one screen: the virtual screen is the canvas, at (0, 0).
+int WINAPI GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+      return platform::web::ScreenWidth();
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+      return platform::web::ScreenHeight();
+    default:
+      return 0;
+  }
+}
 
 HWND WINAPI GetDesktopWindow(void) { return reinterpret_cast<HWND>(&platform::web::g_desktopTag); }
 

@@ -1,34 +1,27 @@
 // PLATFORM: Windows.
 // The transfers between the screen and the saver's picture, through a
 // screen-compatible bitmap and the device-independent bitmap calls:
-// GetDesktopWindow, GetDC, CreateCompatibleDC, CreateCompatibleBitmap,
-// GetObjectA, SelectObject, BitBlt, GetDIBits (size, then pixels) or
-// SetDIBits, then the releases.
+// GetDC, CreateCompatibleDC, CreateCompatibleBitmap, GetObjectA,
+// SelectObject, BitBlt, GetDIBits (size, then pixels) or SetDIBits, then
+// the releases. The picture stands at the virtual screen's origin, so it
+// spans every monitor; the screen's device context uses the same
+// coordinates.
 // LIMITATIONS: the picture keeps the size it was allocated with; when the
-// desktop has changed size since, only the part both share is moved, so no
-// transfer ever runs past the picture's buffer or the screen.
+// virtual screen has changed size since, only the part both share is moved,
+// so no transfer ever runs past the picture's buffer or the screen.
 // DEPENDENCIES: user32, gdi32.
 #include "platform/ScreenTransfer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "platform/VirtualScreen.h"
 #include "platform/Win32.h"
 
 namespace platform {
 namespace {
-
-struct Size {
-  int width;
-  int height;
-};
-
-Size DesktopSize() {
-  RECT rect{};
-  GetWindowRect(GetDesktopWindow(), &rect);
-  return {rect.right - rect.left, rect.bottom - rect.top};
-}
 
 // The 24-bit bottom-up description of `bitmap`, as read back by GetObjectA.
 BITMAPINFOHEADER DibHeader(HBITMAP bitmap) {
@@ -78,20 +71,24 @@ class ScreenBitmap {
   HGDIOBJ m_previous = nullptr;
 };
 
-// The rows the picture shares with the screen: the screen's top rows are the
-// picture's last rows, bottom-up.
-struct SharedPart {
-  int width;
-  int height;
-  size_t firstRowOffset;  // byte offset of the shared part's bottom row in the picture
-};
+// `wanted`, cut to the picture and to the virtual screen (the picture's
+// (0, 0) is the screen's top-left corner); empty when nothing is left.
+PicturePart Shared(const PicturePart& wanted, int width, int height, const ScreenArea& screen) {
+  const int64_t left = std::max<int64_t>(wanted.x, 0);
+  const int64_t top = std::max<int64_t>(wanted.y, 0);
+  const int64_t right =
+      std::min<int64_t>({int64_t{wanted.x} + wanted.width, width, int64_t{screen.width}});
+  const int64_t bottom =
+      std::min<int64_t>({int64_t{wanted.y} + wanted.height, height, int64_t{screen.height}});
+  if (right <= left || bottom <= top) return {};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+          static_cast<int>(bottom - top)};
+}
 
-SharedPart Share(int width, int height) {
-  const Size desktop = DesktopSize();
-  const int sharedWidth = std::max(0, std::min(width, desktop.width));
-  const int sharedHeight = std::max(0, std::min(height, desktop.height));
-  return {sharedWidth, sharedHeight,
-          static_cast<size_t>(height - sharedHeight) * static_cast<size_t>(DibStride(width))};
+// Where `part`'s bottom row starts in a bottom-up picture.
+size_t PartOffset(const PicturePart& part, int height, int stride) {
+  return static_cast<size_t>(height - part.y - part.height) * static_cast<size_t>(stride) +
+         3 * static_cast<size_t>(part.x);
 }
 
 // Copies `rows` rows between two bottom-up pictures of different strides.
@@ -106,10 +103,12 @@ void CopyRows(const unsigned char* from, int fromStride, unsigned char* to, int 
 }  // namespace
 
 void CaptureScreen(unsigned char* bits, int width, int height) {
-  const SharedPart part = Share(width, height);
-  if (part.width == 0 || part.height == 0) return;
+  const ScreenArea screen = MeasureVirtualScreen();
+  const PicturePart part = Shared({0, 0, width, height}, width, height, screen);
+  if (part.width == 0) return;
   ScreenBitmap transfer(part.width, part.height);
-  BitBlt(transfer.Memory(), 0, 0, part.width, part.height, transfer.Screen(), 0, 0, SRCCOPY);
+  BitBlt(transfer.Memory(), 0, 0, part.width, part.height, transfer.Screen(), screen.x + part.x,
+         screen.y + part.y, SRCCOPY);
   BITMAPINFOHEADER& header = transfer.Header();
   const int lines = header.biHeight;
   // The first call only fills in biSizeImage.
@@ -117,7 +116,7 @@ void CaptureScreen(unsigned char* bits, int width, int height) {
             DIB_RGB_COLORS);
   const int sharedStride = DibStride(part.width);
   if (header.biSizeImage > static_cast<DWORD>(sharedStride) * part.height) return;
-  unsigned char* target = bits + part.firstRowOffset;
+  unsigned char* target = bits + PartOffset(part, height, DibStride(width));
   if (part.width == width) {
     GetDIBits(transfer.Screen(), transfer.Bitmap(), 0, lines, target, transfer.Info(),
               DIB_RGB_COLORS);
@@ -129,11 +128,13 @@ void CaptureScreen(unsigned char* bits, int width, int height) {
   CopyRows(shared.data(), sharedStride, target, DibStride(width), part.height, 3 * part.width);
 }
 
-void PresentScreen(const unsigned char* bits, int width, int height) {
-  const SharedPart part = Share(width, height);
-  if (part.width == 0 || part.height == 0) return;
+void PresentScreenPart(const unsigned char* bits, int width, int height,
+                       const PicturePart& wanted) {
+  const ScreenArea screen = MeasureVirtualScreen();
+  const PicturePart part = Shared(wanted, width, height, screen);
+  if (part.width == 0) return;
   ScreenBitmap transfer(part.width, part.height);
-  const unsigned char* source = bits + part.firstRowOffset;
+  const unsigned char* source = bits + PartOffset(part, height, DibStride(width));
   std::vector<unsigned char> shared;
   if (part.width != width) {
     const int sharedStride = DibStride(part.width);
@@ -143,7 +144,12 @@ void PresentScreen(const unsigned char* bits, int width, int height) {
   }
   SetDIBits(transfer.Screen(), transfer.Bitmap(), 0, transfer.Header().biHeight, source,
             transfer.Info(), DIB_RGB_COLORS);
-  BitBlt(transfer.Screen(), 0, 0, part.width, part.height, transfer.Memory(), 0, 0, SRCCOPY);
+  BitBlt(transfer.Screen(), screen.x + part.x, screen.y + part.y, part.width, part.height,
+         transfer.Memory(), 0, 0, SRCCOPY);
+}
+
+void PresentScreen(const unsigned char* bits, int width, int height) {
+  PresentScreenPart(bits, width, height, {0, 0, width, height});
 }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-// The copy of vitrascope.scr from the current directory into the system
-// directory, made with MAX_PATH buffers.
+// The copy of the running program's own file into the system directory as
+// vitrascope.scr, made with MAX_PATH buffers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tests/InstallFolders.h"
@@ -45,18 +46,34 @@ TEST_F(SelfInstallTest, CopiesTheSaverAndReplacesAnEarlierCopy) {
   EXPECT_EQ(folders_.InstalledSaver(), "saver, second build");
 }
 
-TEST_F(SelfInstallTest, WithoutASaverHereNothingIsCopied) {
+// Another file under the saver's name in the current directory (planted
+// there, or left from elsewhere) is never installed: the program is.
+TEST_F(SelfInstallTest, APlantedFileHereIsNeverCopiedTheProgramItselfIs) {
+  const std::string planted(42, 'p');
+  InstallFolders::Write(folders_.Current() / "vitrascope.scr", planted);
+  CopySaverIntoSystemDirectory();
+  const std::optional<std::string> installed = folders_.InstalledSaver();
+  ASSERT_TRUE(installed.has_value());
+  EXPECT_NE(*installed, planted);
+  EXPECT_EQ(*installed, InstallFolders::Read(fs::read_symlink("/proc/self/exe")));
+}
+
+TEST_F(SelfInstallTest, WithoutItsOwnFileNothingIsCopied) {
+  InstallFolders::Write(folders_.Current() / "vitrascope.scr", "planted");
+  setenv(platform::kModuleFileVariable, (folders_.Root() / "gone.scr").c_str(), 1);
   CopySaverIntoSystemDirectory();
   EXPECT_EQ(folders_.InstalledSaver(), std::nullopt);
   EXPECT_TRUE(fs::is_empty(folders_.System()));
 }
 
-// A directory and the file's name must fit into MAX_PATH together; when
-// they do not, the copy is skipped rather than written past the buffer.
+// A directory and the file's name must fit into MAX_PATH together, and so
+// must the program's own path (here a saver in the current folder); when
+// they do not, the copy is skipped rather than written past the buffer or
+// made from a cut name.
 TEST_F(SelfInstallTest, CopiesOnlyWhenBothPathsFitTheBuffer) {
   struct Case {
     size_t systemLength;   // 0: the fixture's own system folder
-    size_t currentLength;  // 0: the fixture's own current folder
+    size_t currentLength;  // 0: the fixture's own current folder, the saver's
     bool copied;
   };
   const Case cases[] = {
@@ -77,6 +94,7 @@ TEST_F(SelfInstallTest, CopiesOnlyWhenBothPathsFitTheBuffer) {
     if (c.currentLength != 0) current = FolderOfLength(c.currentLength, "current");
     fs::current_path(current);
     InstallFolders::Write(current / "vitrascope.scr", "saver");
+    setenv(platform::kModuleFileVariable, (current / "vitrascope.scr").c_str(), 1);
 
     CopySaverIntoSystemDirectory();
     EXPECT_EQ(fs::exists(system / "vitrascope.scr"), c.copied);

@@ -1,5 +1,7 @@
 // Puts a known picture on the Windows screen, as a person's desktop would
-// show one: a borderless window covering the screen, painting a binary PPM.
+// show one: a borderless window from the virtual screen's top-left corner
+// on (covering every monitor when the picture has the virtual screen's
+// size), painting a binary PPM.
 //   DesktopPicture picture.ppm [seconds]
 // Prints "shown" once the picture has been painted, then keeps the window
 // until the time is up (default 300 s).
@@ -101,9 +103,12 @@ int main(int argc, char** argv) {
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = "VitrascopeDesktopPicture";
   RegisterClassA(&windowClass);
+  // From the virtual screen's corner, so that a picture of its size covers
+  // every monitor.
   HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Desktop picture",
-                                WS_POPUP | WS_VISIBLE, 0, 0, g_picture.width, g_picture.height,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
+                                WS_POPUP | WS_VISIBLE, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                                GetSystemMetrics(SM_YVIRTUALSCREEN), g_picture.width,
+                                g_picture.height, nullptr, nullptr, windowClass.hInstance, nullptr);
   if (!window) return 1;
   SetTimer(window, 1, static_cast<UINT>(seconds) * 1000u, nullptr);
   MSG message;

@@ -1,12 +1,15 @@
 // The GDI transfers on a real Windows screen: what Present draws, Capture
 // and the system's own GetPixel read back, in the 24-bit bottom-up layout;
-// and a picture whose size differs from the screen's is moved only where
-// both overlap, never past its buffer.
+// a picture whose size differs from the screen's is moved only where both
+// overlap, never past its buffer; and a part presented alone leaves the
+// rest of the screen as it was.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "effects/PackedColour.h"
@@ -163,6 +166,47 @@ TEST_F(GdiTransferTest, PresentOfALargerPictureDropsWhatIsBeyondTheScreen) {
             PatternAt(screenWidth - 1, screenHeight - 1));
 }
 
+// A part reaches the screen at its own place and nothing else does: the
+// part is cut to the picture and to the screen, whichever edge it crosses.
+TEST_F(GdiTransferTest, PresentOfAPartLeavesEveryOtherPixel) {
+  const Rgb grey{0x40, 0x40, 0x40};
+  Picture flat(screenWidth, screenHeight);
+  std::fill(flat.bytes.begin(), flat.bytes.end() - kGuardBytes, 0x40);
+  struct Case {
+    platform::PicturePart part;
+    POINT inside[2];   // pixels that must turn grey
+    POINT outside[3];  // pixels that must keep the pattern
+  };
+  const int w = screenWidth;
+  const int h = screenHeight;
+  const Case cases[] = {
+      {{100, 50, 152, 112}, {{100, 50}, {251, 161}}, {{99, 50}, {252, 161}, {100, 162}}},
+      {{-10, -20, 30, 40}, {{0, 0}, {19, 19}}, {{20, 0}, {0, 20}, {21, 21}}},
+      {{w - 8, h - 6, 50, 50},
+       {{w - 8, h - 6}, {w - 1, h - 1}},
+       {{w - 9, h - 1}, {w - 1, h - 7}, {0, 0}}},
+      {{40, 40, 0, 10}, {{-1, -1}, {-1, -1}}, {{40, 40}, {39, 41}, {41, 49}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.part.x) + "," + std::to_string(c.part.y) + " " +
+                 std::to_string(c.part.width) + "x" + std::to_string(c.part.height));
+    Picture pattern(w, h);
+    pattern.Fill();
+    platform::PresentScreen(pattern.bytes.data(), w, h);
+    platform::PresentScreenPart(flat.bytes.data(), w, h, c.part);
+    GdiFlush();
+    for (const POINT point : c.inside) {
+      if (point.x < 0) continue;  // an empty part has no pixel inside
+      EXPECT_EQ(ScreenPixel(point.x, point.y), grey) << point.x << "," << point.y;
+    }
+    for (const POINT point : c.outside) {
+      EXPECT_EQ(ScreenPixel(point.x, point.y), PatternAt(point.x, point.y))
+          << point.x << "," << point.y;
+    }
+  }
+  EXPECT_TRUE(flat.GuardIntact());
+}
+
 // The saver's own picture over these transfers: the desktop's size, pixels
 // addressed from the top, and a written pixel reaching the screen.
 TEST_F(GdiTransferTest, ScreenImageHoldsTheDesktopAndPresentsItsChanges) {
@@ -181,6 +225,27 @@ TEST_F(GdiTransferTest, ScreenImageHoldsTheDesktopAndPresentsItsChanges) {
   GdiFlush();
   EXPECT_EQ(ScreenPixel(5, 7), (Rgb{86, 52, 18}));
   EXPECT_EQ(ScreenPixel(6, 7), PatternAt(6, 7));
+}
+
+// One monitor: the picture stands at the virtual screen's corner, (0, 0).
+// Limited to a part (a preview's host), a present shows the changes there
+// and leaves those elsewhere off the screen.
+TEST_F(GdiTransferTest, ScreenImageLimitedToAPartPresentsOnlyThere) {
+  CMyScreenImage image;
+  ASSERT_EQ(image.Capture(), 1);
+  EXPECT_EQ(image.PictureX(), GetSystemMetrics(SM_XVIRTUALSCREEN));
+  EXPECT_EQ(image.PictureY(), GetSystemMetrics(SM_YVIRTUALSCREEN));
+  image.PresentOnly(100, 200, 152, 112);
+  image.WritePixel(100, 200, PackColour(86, 52, 18));
+  image.WritePixel(251, 311, PackColour(86, 52, 18));
+  image.WritePixel(99, 200, PackColour(86, 52, 18));
+  image.WritePixel(252, 311, PackColour(86, 52, 18));
+  ASSERT_EQ(image.Present(), 1);
+  GdiFlush();
+  EXPECT_EQ(ScreenPixel(100, 200), (Rgb{86, 52, 18}));
+  EXPECT_EQ(ScreenPixel(251, 311), (Rgb{86, 52, 18}));
+  EXPECT_EQ(ScreenPixel(99, 200), PatternAt(99, 200));
+  EXPECT_EQ(ScreenPixel(252, 311), PatternAt(252, 311));
 }
 
 }  // namespace

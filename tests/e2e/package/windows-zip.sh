@@ -46,7 +46,8 @@ crlf=$(grep -c $'\r$' "$readme" || true)
 [ "$lines" -gt 0 ] && [ "$crlf" = "$lines" ] || fail "$crlf of $lines lines of README.txt end in CR LF"
 [ "$(tail -c 2 "$readme" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "README.txt's last line has no CR LF"
 for text in "Vitrascope $version for Windows" 'choose "Install"' 'C:\Windows' 'Delete vitrascope.scr' \
-            'reg delete HKCU\Software\Vitrascope'; do
+            'reg delete HKCU\Software\Vitrascope' 'Extract All' 'Run anyway' 'Keys and clicks do not end it' \
+            'The saver covers every monitor'; do
   grep -q -F "$text" "$readme" || fail "README.txt does not say \"$text\""
 done
 echo "windows-zip: $(basename "$archive") holds the built vitrascope.scr and README.txt"

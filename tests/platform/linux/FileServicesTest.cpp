@@ -109,6 +109,20 @@ TEST_F(FileServicesTest, TooSmallBufferGetsTheNeededSize) {
   EXPECT_STREQ(buffer, "untouched");
 }
 
+// The running program's path; one too long for the buffer is cut to fit
+// and answered with the buffer's size, as Win32 does, so that a caller can
+// tell.
+TEST_F(FileServicesTest, ModuleFileIsTheRunningProgramsCutToFit) {
+  const std::string own = fs::read_symlink("/proc/self/exe").string();
+  char buffer[MAX_PATH] = "";
+  EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, MAX_PATH), own.size());
+  EXPECT_EQ(std::string(buffer), own);
+
+  char small[8] = "";
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);
+  EXPECT_EQ(std::string(small), own.substr(0, sizeof small - 1));
+}
+
 // '\' stands for '/' in CopyFileA's paths, so a directory named with one
 // would be misread: it is not handed out.
 TEST_F(FileServicesTest, DirectoryWithABackslashIsNotHandedOut) {

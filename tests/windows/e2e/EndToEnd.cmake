@@ -7,6 +7,7 @@ set(e2e_environment
     "PREVIEW_HOST=$<TARGET_FILE:PreviewHost>"
     "WINDOW_PROBE=$<TARGET_FILE:WindowProbe>"
     "DESKTOP_PICTURE=$<TARGET_FILE:DesktopPicture>"
+    "MONITOR_LAYOUT=$<TARGET_FILE:MonitorLayout>"
     "MELT_FRAMES=$<TARGET_FILE:MeltFrames>"
     "RESOURCE_PROBE=$<TARGET_FILE:ResourceProbe>"
     "VITRASCOPE_VERSION=${PROJECT_VERSION}"

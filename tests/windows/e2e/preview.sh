@@ -1,6 +1,6 @@
 # /p HANDLE inside a host window at (100, 200)-(252, 312), as the system's
-# preview monitor starts it: the saver first copies vitrascope.scr from the
-# current directory into the system directory, then paints the shrunken
+# preview monitor starts it: the saver first copies its own file into the
+# system directory as vitrascope.scr, then paints the shrunken
 # desktop into the host's place, animates it for 50 frames and ends; the
 # rest of the screen is presented as it was. Bad requests get their boxes.
 source "$(dirname "$0")/common.sh"
@@ -27,6 +27,21 @@ bad_request "Preview mode impossible" /p:4711
 bad_request "Unable to find Scrprev window" /p 0
 bad_request "Unable to find Scrprev window" /p abc
 bad_request "Preview mode impossible" /p 4711 extra
+
+# The copy is of the saver's own file: another file of that name in the
+# current folder (planted there) is never installed.
+mkdir -p "$work/own" "$work/planted"
+cp "$VITRASCOPE_SCR" "$work/own/vitrascope.scr"
+printf 'planted, not the saver: 42 bytes long.....' >"$work/planted/vitrascope.scr"
+rm -f "$system_copy"
+start_in "$work/planted" "$work/own/vitrascope.scr" /p:4711
+probe Preview >/dev/null || fail "no Preview box for the run beside a planted file"
+focus Preview
+xdotool key Return
+wait_exit "$last_pid" 60 || fail "the box beside a planted file did not end the program"
+cmp -s "$work/planted/vitrascope.scr" "$system_copy" && fail "the planted file was installed"
+cmp -s "$work/own/vitrascope.scr" "$system_copy" || fail "the saver's own file was not installed"
+echo "planted file left alone; the saver's own file installed"
 
 make_picture "$work/desktop.ppm"
 show_picture "$work/desktop.ppm"
