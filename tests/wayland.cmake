@@ -96,3 +96,7 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   wayland_e2e_test(ValgrindRun valgrind TIMEOUT 300)
 endif()
 wayland_e2e_test(PortalAnswers portal-answers)
+
+# Beside a real screen lock: swaylock, started by swayidle or already up.
+wayland_e2e_test(LockWhileSaverRuns lock during)
+wayland_e2e_test(SaverStartedUnderLock lock before)

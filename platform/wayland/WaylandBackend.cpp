@@ -77,7 +77,12 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection)
     outputs_.Add(name, output);
   };
   connection_->onGlobalRemoved = [this](uint32_t name) { OutputRemoved(name); };
-  pointer_ = std::make_unique<Pointer>(*connection_, [this] { PostToWindow(WM_MOUSEMOVE); });
+  pointer_ =
+      std::make_unique<Pointer>(*connection_, lockWatch_, [this] { PostToWindow(WM_MOUSEMOVE); });
+  keyboard_ = std::make_unique<Keyboard>(lockWatch_);
+  pointer_->onCapabilities = [this](wl_seat* seat, uint32_t capabilities) {
+    keyboard_->Follow(seat, capabilities);
+  };
   connection_->onSeatAdded = [this] { pointer_->Attach(); };
   // The seat's capabilities come after its binding: listened to before
   // anything is read again.
@@ -95,6 +100,7 @@ WaylandBackend::~WaylandBackend() {
   connection_->Flush();
   stats_.Print(counts_.presented - desktopCommits_, pointer_->lastMotion(), RunStats::Clock::now());
   pointer_.reset();
+  keyboard_.reset();
 }
 
 bool WaylandBackend::LearnOutputs() {

@@ -10,7 +10,9 @@
 #include "platform/linux/Backend.h"
 #include "platform/wayland/WaylandCovers.h"
 #include "platform/wayland/WaylandDisplay.h"
+#include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandLayout.h"
+#include "platform/wayland/WaylandLockWatch.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "platform/wayland/WaylandPointer.h"
 #include "platform/wayland/WaylandSignals.h"
@@ -73,6 +75,11 @@ class WaylandBackend final : public Backend {
   void OutputRemoved(uint32_t name);
   void PostToWindow(UINT message);
   bool CoverAwaitsFrame() const;
+  // A screen lock took the seat from the covers: the run ends (once).
+  bool LockTookSeat();
+  // How long a wait may last before the lock watch must look again; -1:
+  // no bound.
+  int WaitBoundMs(int longest) const;
   [[noreturn]] void ConnectionLost();
 
   std::unique_ptr<Connection> connection_;
@@ -93,7 +100,10 @@ class WaylandBackend final : public Backend {
   std::vector<uint32_t> reopened_;  // outputs whose cover was closed once already
   PresentCounts counts_;
   long long desktopCommits_ = 0;  // the covers' first commits, not frames
+  LockWatch lockWatch_;
   std::unique_ptr<Pointer> pointer_;
+  std::unique_ptr<Keyboard> keyboard_;
+  bool lockPosted_ = false;
   EndingSignals signals_;
   bool signalPosted_ = false;
   bool closePosted_ = false;

@@ -5,13 +5,16 @@
 //              closes is opened again once; neither style: the debug
 //              window, an ordinary toplevel whose close request arrives as
 //              WM_CLOSE; pointer motion -> WM_MOUSEMOVE; SIGTERM/SIGINT ->
-//              WM_DESTROY; a lost compositor ends the process (exit code 1).
+//              WM_DESTROY; a screen lock that takes the seat's input
+//              from the covers -> WM_DESTROY (WaylandLockWatch.h); a lost
+//              compositor ends the process (exit code 1).
 // LIMITATIONS  WS_CHILD (a preview inside an X window) is refused with a
 //              line: there is no X display, or the x11 backend would run.
 // DEPENDS      libwayland-client.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "platform/linux/MessageQueue.h"
 #include "platform/linux/Windows.h"
@@ -87,6 +90,10 @@ void WaylandBackend::ShowSurfaces(WindowRecord& window) {
     for (const auto& output : outputs_.list()) covers_.push_back(MakeCover(*output));
   }
   ShowWhenConfigured();
+  // Only an overlay can hide a lock; a window's input comes and goes.
+  if (!windowIsDebug_ && connection_->globals().layerShell != nullptr) {
+    lockWatch_.Arm(LockWatch::Clock::now());
+  }
 }
 
 void WaylandBackend::ShowWhenConfigured() {
@@ -107,6 +114,7 @@ void WaylandBackend::ShowWhenConfigured() {
 }
 
 void WaylandBackend::HideSurfaces() {
+  lockWatch_.Disarm();
   covers_.clear();
   window_ = nullptr;
 }
@@ -173,10 +181,32 @@ void WaylandBackend::PumpEvents() {
     signalPosted_ = true;
     PostToWindow(WM_DESTROY);
   }
+  LockTookSeat();
   if (windowIsDebug_ && !closePosted_ && !covers_.empty() && covers_.front()->closeRequested()) {
     closePosted_ = true;
     PostToWindow(WM_CLOSE);
   }
+}
+
+bool WaylandBackend::LockTookSeat() {
+  if (!lockWatch_.Locked(LockWatch::Clock::now())) return false;
+  if (!lockPosted_ && window_ != nullptr) {
+    lockPosted_ = true;
+    std::fprintf(stderr,
+                 "vitrascope: a screen lock took the keyboard and pointer; the saver ends so "
+                 "that only the lock shows\n");
+    PostToWindow(WM_DESTROY);
+  }
+  return true;
+}
+
+int WaylandBackend::WaitBoundMs(int longest) const {
+  const std::optional<LockWatch::Clock::time_point> deadline = lockWatch_.Deadline();
+  if (!deadline) return longest;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - LockWatch::Clock::now());
+  const int bound = static_cast<int>(std::max<long long>(0, left.count()) + 1);
+  return longest < 0 ? bound : std::min(longest, bound);
 }
 
 bool WaylandBackend::CoverAwaitsFrame() const {
@@ -199,10 +229,11 @@ void WaylandBackend::AwaitShownFrame() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
-    if (!connection_->Dispatch(static_cast<int>(left.count()) + 1, signals_.fd())) {
+    if (!connection_->Dispatch(WaitBoundMs(static_cast<int>(left.count()) + 1), signals_.fd())) {
       ConnectionLost();
     }
     FollowOutputs();
+    if (LockTookSeat()) return;
   }
 }
 
@@ -221,7 +252,7 @@ void WaylandBackend::WaitForEvents() {
     stats_.Presented(counts_.presented - desktopCommits_);
     if (!connection_->Flush()) ConnectionLost();
   }
-  if (!connection_->Dispatch(-1, signals_.fd())) ConnectionLost();
+  if (!connection_->Dispatch(WaitBoundMs(-1), signals_.fd())) ConnectionLost();
 }
 
 }  // namespace platform::wayland
