@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ class WaylandBackend final : public Backend {
   void OutputRemoved(uint32_t name);
   void PostToWindow(UINT message);
   bool CoverAwaitsFrame() const;
+  bool SignalRaised() const { return signals_ && signals_->Raised(); }
+  int SignalFd() const { return signals_ ? signals_->fd() : -1; }
   // A screen lock took the seat from the covers: the run ends (once).
   bool LockTookSeat();
   // How long a wait may last before the lock watch must look again; -1:
@@ -104,7 +107,9 @@ class WaylandBackend final : public Backend {
   std::unique_ptr<Pointer> pointer_;
   std::unique_ptr<Keyboard> keyboard_;
   bool lockPosted_ = false;
-  EndingSignals signals_;
+  // Only while the saver's window shows: elsewhere (the dialog, a message
+  // box) the signals end the program as usual.
+  std::optional<EndingSignals> signals_;
   bool signalPosted_ = false;
   bool closePosted_ = false;
   unsigned long long posted_ = 0;  // messages posted to the saver's window

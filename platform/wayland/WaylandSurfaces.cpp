@@ -82,6 +82,7 @@ std::unique_ptr<Cover> WaylandBackend::MakeWindow(const WindowRecord& window) {
 }
 
 void WaylandBackend::ShowSurfaces(WindowRecord& window) {
+  signals_.emplace();
   window_ = window.handle;
   windowIsDebug_ = window.native == kDebugNative;
   if (windowIsDebug_) {
@@ -117,6 +118,7 @@ void WaylandBackend::HideSurfaces() {
   lockWatch_.Disarm();
   covers_.clear();
   window_ = nullptr;
+  signals_.reset();
 }
 
 void WaylandBackend::OutputRemoved(uint32_t name) {
@@ -177,7 +179,7 @@ void WaylandBackend::PumpEvents() {
   if (!connection_->Dispatch(0)) ConnectionLost();
   stats_.Presented(counts_.presented - desktopCommits_);
   FollowOutputs();
-  if (signals_.Raised() && !signalPosted_ && window_ != nullptr) {
+  if (SignalRaised() && !signalPosted_ && window_ != nullptr) {
     signalPosted_ = true;
     PostToWindow(WM_DESTROY);
   }
@@ -225,11 +227,11 @@ void WaylandBackend::AwaitShownFrame() {
   constexpr auto kLongestWait = std::chrono::milliseconds(250);
   const unsigned long long posted = posted_;
   const auto until = std::chrono::steady_clock::now() + kLongestWait;
-  while (CoverAwaitsFrame() && posted_ == posted && !signals_.Raised()) {
+  while (CoverAwaitsFrame() && posted_ == posted && !SignalRaised()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
-    if (!connection_->Dispatch(WaitBoundMs(static_cast<int>(left.count()) + 1), signals_.fd())) {
+    if (!connection_->Dispatch(WaitBoundMs(static_cast<int>(left.count()) + 1), SignalFd())) {
       ConnectionLost();
     }
     FollowOutputs();
@@ -238,7 +240,7 @@ void WaylandBackend::AwaitShownFrame() {
 }
 
 void WaylandBackend::WaitForEvents() {
-  if (signals_.Raised()) return;
+  if (SignalRaised()) return;
   // The loop has nothing to do: its picture is a finished frame, and a
   // surface that could not take it yet takes it now.
   const PictureView picture = Picture();
@@ -252,7 +254,7 @@ void WaylandBackend::WaitForEvents() {
     stats_.Presented(counts_.presented - desktopCommits_);
     if (!connection_->Flush()) ConnectionLost();
   }
-  if (!connection_->Dispatch(WaitBoundMs(-1), signals_.fd())) ConnectionLost();
+  if (!connection_->Dispatch(WaitBoundMs(-1), SignalFd())) ConnectionLost();
 }
 
 }  // namespace platform::wayland
