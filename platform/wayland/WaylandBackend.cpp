@@ -148,21 +148,27 @@ void WaylandBackend::ReadDesktop() {
                   kOpaque);
   if (picture_.empty()) return;
   std::string why;
+  std::vector<MissedOutput> missed;
   bool haveProtocol = connection_->globals().screencopy != nullptr;
 #ifdef VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE
   const Globals& g = connection_->globals();
   if (g.imageCopy != nullptr && g.outputSources != nullptr) {
     haveProtocol = true;
-    if (CaptureOutputsByImageCopy(*connection_, outputs_, layout_, Picture(), &why)) return;
+    if (CaptureOutputsByImageCopy(*connection_, outputs_, layout_, Picture(), &missed, &why)) {
+      return MakeUpMissed(missed);
+    }
     if (connection_->Lost()) ConnectionLost();
     if (g.screencopy != nullptr) {
       std::fprintf(stderr, "vitrascope: ext-image-copy-capture failed (%s); trying screencopy\n",
                    why.c_str());
     }
+    missed.clear();
   }
 #endif
   if (connection_->globals().screencopy != nullptr || !haveProtocol) {
-    if (CaptureOutputs(*connection_, outputs_, layout_, Picture(), &why)) return;
+    if (CaptureOutputs(*connection_, outputs_, layout_, Picture(), &missed, &why)) {
+      return MakeUpMissed(missed);
+    }
     if (connection_->Lost()) ConnectionLost();
   }
   std::string portalWhy;
@@ -172,6 +178,25 @@ void WaylandBackend::ReadDesktop() {
                why.c_str());
   sample::DrawSampleDesktop(picture_.data(), layout_.width, layout_.width, layout_.height);
   for (uint32_t& pixel : picture_) pixel |= kOpaque;
+}
+
+// The outputs read stay as they are; each one missed gets the made-up
+// desktop in its own part, with a line.
+void WaylandBackend::MakeUpMissed(const std::vector<MissedOutput>& missed) {
+  for (const MissedOutput& output : missed) {
+    std::fprintf(stderr, "vitrascope: cannot read %s; melting a made-up desktop there\n",
+                 output.why.c_str());
+    PictureRect part = PlaceInLayout(layout_, output.output->Geometry());
+    part.width = std::min(part.width, layout_.width - part.x);
+    part.height = std::min(part.height, layout_.height - part.y);
+    if (part.x < 0 || part.y < 0 || part.width <= 0 || part.height <= 0) continue;
+    uint32_t* origin = picture_.data() + static_cast<size_t>(part.y) * layout_.width + part.x;
+    sample::DrawSampleDesktop(origin, layout_.width, part.width, part.height);
+    for (int32_t row = 0; row < part.height; ++row) {
+      uint32_t* pixels = origin + static_cast<size_t>(row) * layout_.width;
+      for (int32_t column = 0; column < part.width; ++column) pixels[column] |= kOpaque;
+    }
+  }
 }
 
 bool WaylandBackend::DesktopFromPortal(std::string* why) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/Backend.h"
+#include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandCovers.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandKeyboard.h"
@@ -58,6 +59,7 @@ class WaylandBackend final : public Backend {
   // The desktop picture, read once, before anything of ours shows.
   void EnsureDesktop();
   void ReadDesktop();
+  void MakeUpMissed(const std::vector<MissedOutput>& missed);
   bool DesktopFromPortal(std::string* why);
   PictureView Picture();
 
