@@ -87,7 +87,6 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection)
   // The seat's capabilities come after its binding: listened to before
   // anything is read again.
   pointer_->Attach();
-  // The outputs came with the first roundtrip, before these handlers: asked again.
   if (!LearnOutputs()) ConnectionLost();
   std::vector<OutputGeometry> geometries;
   for (const auto& output : outputs_.list()) geometries.push_back(output->Geometry());
@@ -104,24 +103,10 @@ WaylandBackend::~WaylandBackend() {
 }
 
 bool WaylandBackend::LearnOutputs() {
-  // A registry of our own, so that outputs announced before we listened
-  // are bound too.
-  wl_registry* registry = wl_display_get_registry(connection_->display());
-  static const wl_registry_listener listener = {
-      .global =
-          [](void* data, wl_registry* registry, uint32_t name, const char* interface,
-             uint32_t version) {
-            if (std::strcmp(interface, wl_output_interface.name) != 0) return;
-            auto* self = static_cast<WaylandBackend*>(data);
-            auto* output = static_cast<wl_output*>(
-                wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
-            self->outputs_.Add(name, output);
-          },
-      .global_remove = [](void*, wl_registry*, uint32_t) {}};
-  wl_registry_add_listener(registry, &listener, this);
-  bool ok = connection_->Roundtrip();
-  wl_registry_destroy(registry);
+  // The outputs announced with the connection's first roundtrip.
+  for (const auto& [name, output] : connection_->TakeEarlyOutputs()) outputs_.Add(name, output);
   outputs_.FollowLogicalPlaces();
+  bool ok = connection_->Roundtrip();
   for (int round = 0; ok && round < 10 && !outputs_.AllKnown(); ++round) {
     ok = connection_->Roundtrip();
   }
