@@ -352,13 +352,14 @@ start_weston() {
     [ $tries -lt 250 ] || fail "weston did not start: $(tail -n 20 "$work/weston.log")"
     sleep 0.04
   done
-  # Its desktop fades in at the start: settled once two shots agree.
-  weston_shot settling
-  tries=0
-  while sleep 0.2 && mv "$work/settling.png" "$work/settled.png" && weston_shot settling &&
-    [ "$(differing "$work/settled.png" "$work/settling.png")" != 0 ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 50 ] || fail "weston's desktop never settled"
+  # Its desktop fades in at the start: settled once it is its background
+  # colour alone. (Two shots alike are no proof: a loaded Weston may not
+  # paint between them, halfway through the fade.)
+  convert -size "$1" xc:#203040 "$work/weston-desktop.png"
+  local deadline=$((SECONDS + 30))
+  while weston_shot settled && [ "$(differing "$work/weston-desktop.png" "$work/settled.png")" != 0 ]; do
+    [ $SECONDS -lt $deadline ] || fail "weston's desktop never settled"
+    sleep 0.1
   done
 }
 # weston_shot NAME: what Weston shows, through its screenshooter, into
