@@ -86,6 +86,8 @@ class WaylandBackend final : public Backend {
   // no bound.
   int WaitBoundMs(int longest) const;
   [[noreturn]] void ConnectionLost();
+  // No cover can ever show the picture: ends the process with 1.
+  [[noreturn]] void NothingShows();
 
   std::unique_ptr<Connection> connection_;
   Outputs outputs_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/linux/MessageQueue.h"
@@ -25,8 +26,10 @@ namespace {
 
 constexpr uintptr_t kCoversNative = 1;
 constexpr uintptr_t kDebugNative = 2;
-// Roundtrips to wait for a new surface's first configure.
-constexpr int kConfigureRounds = 20;
+// The longest wait for new surfaces' first configure: a compositor answers
+// within milliseconds; one that does not must not keep the run from its
+// frames and its ending. Surfaces configured later show from then on.
+constexpr auto kConfigureWait = std::chrono::milliseconds(1000);
 
 LPARAM PackPoint(int x, int y) {
   return static_cast<LPARAM>((static_cast<DWORD>(static_cast<WORD>(y)) << 16) |
@@ -102,8 +105,12 @@ void WaylandBackend::ShowWhenConfigured() {
     return std::any_of(covers_.begin(), covers_.end(),
                        [](const auto& cover) { return !cover->configured() && !cover->closed(); });
   };
-  for (int round = 0; round < kConfigureRounds && waiting(); ++round) {
-    if (!connection_->Roundtrip()) ConnectionLost();
+  const auto until = std::chrono::steady_clock::now() + kConfigureWait;
+  while (waiting() && !SignalRaised()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (!connection_->Dispatch(static_cast<int>(left.count()) + 1, SignalFd())) ConnectionLost();
   }
   // The first picture is the desktop as captured (or as the last frame
   // left it): nothing flashes.
@@ -112,6 +119,19 @@ void WaylandBackend::ShowWhenConfigured() {
   for (auto& cover : covers_) cover->Show(picture);
   desktopCommits_ += counts_.presented - before;
   if (!connection_->Flush()) ConnectionLost();
+  if (!covers_.empty() && std::all_of(covers_.begin(), covers_.end(),
+                                      [](const auto& cover) { return cover->unshowable(); })) {
+    NothingShows();
+  }
+}
+
+void WaylandBackend::NothingShows() {
+  std::fprintf(stderr, "vitrascope: none of the saver's surfaces can show; the saver ends\n");
+  std::fflush(stderr);
+  HideSurfaces();
+  connection_->Flush();
+  // As a lost compositor: nothing was ever shown, and the run is a failure.
+  std::_Exit(1);
 }
 
 void WaylandBackend::HideSurfaces() {
