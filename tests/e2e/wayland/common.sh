@@ -22,6 +22,8 @@ pointer_pid=""
 sway_pid=""
 cleanup() {
   local pid
+  # Nothing here may fail the script, nor end it before all is stopped.
+  set +e
   stop_pointer
   for pid in "${pids[@]}"; do
     { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
@@ -30,6 +32,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# No failure goes unsaid: a command that ends the script through `set -e`
+# names itself, and a write to a helper that has gone (the pointer's pipe)
+# fails with a line rather than kill the script without one.
+set -o errtrace
+trap 'echo "$(basename "$0"): line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
+trap 'fail "a helper it writes to has gone"' PIPE
 unset VITRASCOPE_BACKEND VITRASCOPE_TEST_FRAMES VITRASCOPE_WAYLAND_STATS DISPLAY WAYLAND_DISPLAY
 export VITRASCOPE_REGISTRY="$work/registry.sqlite"
 
