@@ -28,7 +28,8 @@ lock_pid() {
   for proc in /proc/[0-9]*; do
     [ "$(cat "$proc/comm" 2>/dev/null)" = swaylock ] || continue
     caught="$(sed -n 's/^SigCgt:[[:space:]]*//p' "$proc/status" 2>/dev/null)"
-    [ -n "$caught" ] && (( (0x$caught >> 9) & 1 )) || continue
+    [ -n "$caught" ] || continue
+    (( (0x$caught >> 9) & 1 )) || continue
     tr '\0' '\n' <"$proc/environ" 2>/dev/null | grep -qxF "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" ||
       continue
     echo "${proc#/proc/}"
