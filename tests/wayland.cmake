@@ -103,7 +103,8 @@ wayland_e2e_test(SaverStartedUnderLock lock before)
 # One output's frame late at the start: the others melt their own desktop.
 wayland_e2e_test(OutputCaptureLate capture-missed)
 # No shared memory for the covers' buffers.
-wayland_e2e_test(NoMemoryForBuffers no-memory)
+wayland_e2e_test(NoMemoryForBuffers no-memory all)
+wayland_e2e_test(NoMemoryForOneOutput no-memory one)
 # The dialog over an X display of its own, the Wayland backend chosen.
 add_test(NAME wayland.DialogEndsOnSignals
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh ${wayland_e2e_dir}/dialog-signals.sh)
