@@ -19,7 +19,7 @@ packages=(
   zip unzip
   emscripten chromium nodejs
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
-  sway swaybg swayidle grim wtype weston
+  sway swaybg swayidle swaylock grim wtype weston
   dbus xdg-desktop-portal xdg-desktop-portal-wlr pipewire
   mate-screensaver xsecurelock dbus-user-session libglib2.0-bin
 )

@@ -96,3 +96,17 @@ if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
   wayland_e2e_test(ValgrindRun valgrind TIMEOUT 300)
 endif()
 wayland_e2e_test(PortalAnswers portal-answers)
+
+# Beside a real screen lock: swaylock, started by swayidle or already up.
+wayland_e2e_test(LockWhileSaverRuns lock during)
+wayland_e2e_test(SaverStartedUnderLock lock before)
+# One output's frame late at the start: the others melt their own desktop.
+wayland_e2e_test(OutputCaptureLate capture-missed)
+# No shared memory for the covers' buffers.
+wayland_e2e_test(NoMemoryForBuffers no-memory all)
+wayland_e2e_test(NoMemoryForOneOutput no-memory one)
+# The dialog over an X display of its own, the Wayland backend chosen.
+add_test(NAME wayland.DialogEndsOnSignals
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh ${wayland_e2e_dir}/dialog-signals.sh)
+set_tests_properties(wayland.DialogEndsOnSignals PROPERTIES
+  ENVIRONMENT "${wayland_e2e_env}" SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "e2e;wayland")

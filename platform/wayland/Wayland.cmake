@@ -3,7 +3,7 @@
 # path only where its XML is), the protocol code
 # generated for it, the screenshot portal where its source is there.
 file(GLOB wayland_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-foreach(built_always WaylandPortalScreenshot WaylandDamage WaylandLayout WaylandPixels
+foreach(built_always WaylandPortalScreenshot WaylandDamage WaylandLayout WaylandPixels WaylandLockWatch
                      WaylandPointerTrack WaylandImageCopyCapture)
   list(REMOVE_ITEM wayland_sources ${CMAKE_CURRENT_LIST_DIR}/${built_always}.cpp)
 endforeach()

@@ -77,12 +77,16 @@ WaylandBackend::WaylandBackend(std::unique_ptr<Connection> connection)
     outputs_.Add(name, output);
   };
   connection_->onGlobalRemoved = [this](uint32_t name) { OutputRemoved(name); };
-  pointer_ = std::make_unique<Pointer>(*connection_, [this] { PostToWindow(WM_MOUSEMOVE); });
+  pointer_ =
+      std::make_unique<Pointer>(*connection_, lockWatch_, [this] { PostToWindow(WM_MOUSEMOVE); });
+  keyboard_ = std::make_unique<Keyboard>(lockWatch_);
+  pointer_->onCapabilities = [this](wl_seat* seat, uint32_t capabilities) {
+    keyboard_->Follow(seat, capabilities);
+  };
   connection_->onSeatAdded = [this] { pointer_->Attach(); };
   // The seat's capabilities come after its binding: listened to before
   // anything is read again.
   pointer_->Attach();
-  // The outputs came with the first roundtrip, before these handlers: asked again.
   if (!LearnOutputs()) ConnectionLost();
   std::vector<OutputGeometry> geometries;
   for (const auto& output : outputs_.list()) geometries.push_back(output->Geometry());
@@ -95,27 +99,14 @@ WaylandBackend::~WaylandBackend() {
   connection_->Flush();
   stats_.Print(counts_.presented - desktopCommits_, pointer_->lastMotion(), RunStats::Clock::now());
   pointer_.reset();
+  keyboard_.reset();
 }
 
 bool WaylandBackend::LearnOutputs() {
-  // A registry of our own, so that outputs announced before we listened
-  // are bound too.
-  wl_registry* registry = wl_display_get_registry(connection_->display());
-  static const wl_registry_listener listener = {
-      .global =
-          [](void* data, wl_registry* registry, uint32_t name, const char* interface,
-             uint32_t version) {
-            if (std::strcmp(interface, wl_output_interface.name) != 0) return;
-            auto* self = static_cast<WaylandBackend*>(data);
-            auto* output = static_cast<wl_output*>(
-                wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 3u)));
-            self->outputs_.Add(name, output);
-          },
-      .global_remove = [](void*, wl_registry*, uint32_t) {}};
-  wl_registry_add_listener(registry, &listener, this);
-  bool ok = connection_->Roundtrip();
-  wl_registry_destroy(registry);
+  // The outputs announced with the connection's first roundtrip.
+  for (const auto& [name, output] : connection_->TakeEarlyOutputs()) outputs_.Add(name, output);
   outputs_.FollowLogicalPlaces();
+  bool ok = connection_->Roundtrip();
   for (int round = 0; ok && round < 10 && !outputs_.AllKnown(); ++round) {
     ok = connection_->Roundtrip();
   }
@@ -142,21 +133,27 @@ void WaylandBackend::ReadDesktop() {
                   kOpaque);
   if (picture_.empty()) return;
   std::string why;
+  std::vector<MissedOutput> missed;
   bool haveProtocol = connection_->globals().screencopy != nullptr;
 #ifdef VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE
   const Globals& g = connection_->globals();
   if (g.imageCopy != nullptr && g.outputSources != nullptr) {
     haveProtocol = true;
-    if (CaptureOutputsByImageCopy(*connection_, outputs_, layout_, Picture(), &why)) return;
+    if (CaptureOutputsByImageCopy(*connection_, outputs_, layout_, Picture(), &missed, &why)) {
+      return MakeUpMissed(missed);
+    }
     if (connection_->Lost()) ConnectionLost();
     if (g.screencopy != nullptr) {
       std::fprintf(stderr, "vitrascope: ext-image-copy-capture failed (%s); trying screencopy\n",
                    why.c_str());
     }
+    missed.clear();
   }
 #endif
   if (connection_->globals().screencopy != nullptr || !haveProtocol) {
-    if (CaptureOutputs(*connection_, outputs_, layout_, Picture(), &why)) return;
+    if (CaptureOutputs(*connection_, outputs_, layout_, Picture(), &missed, &why)) {
+      return MakeUpMissed(missed);
+    }
     if (connection_->Lost()) ConnectionLost();
   }
   std::string portalWhy;
@@ -166,6 +163,25 @@ void WaylandBackend::ReadDesktop() {
                why.c_str());
   sample::DrawSampleDesktop(picture_.data(), layout_.width, layout_.width, layout_.height);
   for (uint32_t& pixel : picture_) pixel |= kOpaque;
+}
+
+// The outputs read stay as they are; each one missed gets the made-up
+// desktop in its own part, with a line.
+void WaylandBackend::MakeUpMissed(const std::vector<MissedOutput>& missed) {
+  for (const MissedOutput& output : missed) {
+    std::fprintf(stderr, "vitrascope: cannot read %s; melting a made-up desktop there\n",
+                 output.why.c_str());
+    PictureRect part = PlaceInLayout(layout_, output.output->Geometry());
+    part.width = std::min(part.width, layout_.width - part.x);
+    part.height = std::min(part.height, layout_.height - part.y);
+    if (part.x < 0 || part.y < 0 || part.width <= 0 || part.height <= 0) continue;
+    uint32_t* origin = picture_.data() + static_cast<size_t>(part.y) * layout_.width + part.x;
+    sample::DrawSampleDesktop(origin, layout_.width, part.width, part.height);
+    for (int32_t row = 0; row < part.height; ++row) {
+      uint32_t* pixels = origin + static_cast<size_t>(row) * layout_.width;
+      for (int32_t column = 0; column < part.width; ++column) pixels[column] |= kOpaque;
+    }
+  }
 }
 
 bool WaylandBackend::DesktopFromPortal(std::string* why) {

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandCovers.h"
 #include "platform/wayland/WaylandDisplay.h"
+#include "platform/wayland/WaylandKeyboard.h"
 #include "platform/wayland/WaylandLayout.h"
+#include "platform/wayland/WaylandLockWatch.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "platform/wayland/WaylandPointer.h"
 #include "platform/wayland/WaylandSignals.h"
@@ -55,6 +59,7 @@ class WaylandBackend final : public Backend {
   // The desktop picture, read once, before anything of ours shows.
   void EnsureDesktop();
   void ReadDesktop();
+  void MakeUpMissed(const std::vector<MissedOutput>& missed);
   bool DesktopFromPortal(std::string* why);
   PictureView Picture();
 
@@ -73,7 +78,16 @@ class WaylandBackend final : public Backend {
   void OutputRemoved(uint32_t name);
   void PostToWindow(UINT message);
   bool CoverAwaitsFrame() const;
+  bool SignalRaised() const { return signals_ && signals_->Raised(); }
+  int SignalFd() const { return signals_ ? signals_->fd() : -1; }
+  // A screen lock took the seat from the covers: the run ends (once).
+  bool LockTookSeat();
+  // How long a wait may last before the lock watch must look again; -1:
+  // no bound.
+  int WaitBoundMs(int longest) const;
   [[noreturn]] void ConnectionLost();
+  // No cover can ever show the picture: ends the process with 1.
+  [[noreturn]] void NothingShows();
 
   std::unique_ptr<Connection> connection_;
   Outputs outputs_;
@@ -93,8 +107,13 @@ class WaylandBackend final : public Backend {
   std::vector<uint32_t> reopened_;  // outputs whose cover was closed once already
   PresentCounts counts_;
   long long desktopCommits_ = 0;  // the covers' first commits, not frames
+  LockWatch lockWatch_;
   std::unique_ptr<Pointer> pointer_;
-  EndingSignals signals_;
+  std::unique_ptr<Keyboard> keyboard_;
+  bool lockPosted_ = false;
+  // Only while the saver's window shows: elsewhere (the dialog, a message
+  // box) the signals end the program as usual.
+  std::optional<EndingSignals> signals_;
   bool signalPosted_ = false;
   bool closePosted_ = false;
   unsigned long long posted_ = 0;  // messages posted to the saver's window

@@ -3,7 +3,8 @@
 //              cursor; every output at once; the shm formats of
 //              WaylandPixels.cpp, y-inverted frames, transforms.
 // LIMITATIONS  dmabuf-only frames are refused (shm is asked for); an
-//              output that fails is reported, not retried.
+//              output that fails or does not answer in time is reported,
+//              not retried.
 // DEPENDS      libwayland-client, wlr-screencopy.
 #include "platform/wayland/WaylandCapture.h"
 
@@ -84,7 +85,8 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {.buffer = OnBuffer,
 }  // namespace
 
 bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout& layout,
-                    const PictureView& picture, std::string* why) {
+                    const PictureView& picture, std::vector<MissedOutput>* missed,
+                    std::string* why) {
   zwlr_screencopy_manager_v1* manager = connection.globals().screencopy;
   if (manager == nullptr) {
     *why = "the compositor offers no screencopy";
@@ -92,7 +94,7 @@ bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout
   }
   const uint32_t version = connection.globals().screencopyVersion;
   return CopyEachOutput<Copy>(
-      connection, outputs, layout, picture, why,
+      connection, outputs, layout, picture, missed, why,
       [manager, version](Copy& copy, const Output& output) {
         copy.version = version;
         copy.frame = zwlr_screencopy_manager_v1_capture_output(manager, 0, output.output);

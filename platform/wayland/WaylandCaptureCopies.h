@@ -1,6 +1,6 @@
 // One output's frame copied into shared memory, whichever capture protocol
 // copies it: what every such copy holds, and the wait for all of them
-// before their frames go into the picture.
+// (within a bound) before their frames go into the picture.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "platform/wayland/WaylandPixels.h"
 #include "platform/wayland/WaylandShmBuffers.h"
@@ -32,19 +33,27 @@ struct OutputCopy {
   bool MakeBuffer();
 };
 
-// Dispatches until every copy is ready or has failed, then places each
-// frame in `picture` where the layout puts its output. False, with the
-// reason in `why`, when the connection is lost or an output could not be
-// read; outputs placed before then stay in the picture.
+// Dispatches until every copy is ready or has failed, for kCaptureWaitMs at
+// most, then places each ready frame in `picture` where the layout puts
+// its output; the others go into `missed`. True when at least one frame was
+// placed; false, with the reason in `why`, when none was or the connection
+// was lost.
 bool PlaceCopies(Connection& connection, const std::vector<OutputCopy*>& copies,
-                 const Layout& layout, const PictureView& picture, std::string* why);
+                 const Layout& layout, const PictureView& picture,
+                 std::vector<MissedOutput>* missed, std::string* why);
+
+// The longest wait for the compositor's frames. A first copy takes 10 to
+// 20 ms; an output that is turned off may never answer, and nothing of the
+// saver shows until this is over, while an idle daemon waits on it.
+inline constexpr int kCaptureWaitMs = 2000;
 
 // A `Copy` (an OutputCopy) for each output, its request made by
 // `begin(copy, output)`, then all placed as PlaceCopies does; the copies
 // go when it returns.
 template <typename Copy, typename Begin>
 bool CopyEachOutput(Connection& connection, const Outputs& outputs, const Layout& layout,
-                    const PictureView& picture, std::string* why, Begin begin) {
+                    const PictureView& picture, std::vector<MissedOutput>* missed, std::string* why,
+                    Begin begin) {
   std::vector<std::unique_ptr<Copy>> copies;
   std::vector<OutputCopy*> common;
   for (const auto& output : outputs.list()) {
@@ -56,7 +65,7 @@ bool CopyEachOutput(Connection& connection, const Outputs& outputs, const Layout
     common.push_back(copy.get());
     copies.push_back(std::move(copy));
   }
-  return PlaceCopies(connection, common, layout, picture, why);
+  return PlaceCopies(connection, common, layout, picture, missed, why);
 }
 
 }  // namespace platform::wayland

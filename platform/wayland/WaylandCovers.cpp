@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace platform::wayland {
 namespace {
@@ -143,6 +145,11 @@ bool Cover::MakeBuffers() {
   return true;
 }
 
+std::string Cover::Named() const {
+  if (output_ == nullptr) return "the window";
+  return "output " + (output_->label.empty() ? std::to_string(output_->name) : output_->label);
+}
+
 void Cover::Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const {
   const int width = buffers_->width();
   const int height = buffers_->height();
@@ -170,7 +177,15 @@ bool Cover::Show(const PictureView& picture) {
   // with nothing else to do).
   stale_ = true;
   if (!configured_ || frame_ != nullptr) return true;
-  if (!MakeBuffers()) return false;
+  if (unshowable_) return false;
+  if (!MakeBuffers()) {
+    // Said once: the memory will not come on the next frame either.
+    unshowable_ = true;
+    std::fprintf(stderr,
+                 "vitrascope: no shared memory for the %dx%d buffers of %s; it shows nothing\n",
+                 part_.width, part_.height, Named().c_str());
+    return false;
+  }
   const int index = buffers_->Free(committed_);
   if (index < 0) return false;
   ShmBuffers::Buffer& buffer = buffers_->at(index);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/wayland/WaylandDamage.h"
@@ -47,6 +48,8 @@ class Cover {
   // stale until the next Show. False when no buffer was free: the frame is
   // not shown here.
   bool Show(const PictureView& picture);
+  // No buffer could be made for it: it never shows anything.
+  bool unshowable() const { return unshowable_; }
   // A newer picture than the one committed waits, and could go now.
   bool WantsShow() const { return stale_ && frame_ == nullptr && configured_ && !closed_; }
   // The last commit is not on the screen yet.
@@ -60,6 +63,7 @@ class Cover {
 
  private:
   bool MakeBuffers();
+  std::string Named() const;
   void Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const;
   void Commit(int index, const std::vector<RowBand>& damage);
 
@@ -75,6 +79,7 @@ class Cover {
   bool configured_ = false;
   bool closed_ = false;
   bool closeRequested_ = false;
+  bool unshowable_ = false;
   int32_t width_ = 0;  // configured, logical
   int32_t height_ = 0;
   std::unique_ptr<ShmBuffers> buffers_;

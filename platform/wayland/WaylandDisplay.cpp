@@ -2,6 +2,8 @@
 // SUPPORTS     wl_compositor (up to 4, for damage in buffer pixels),
 //              wl_shm, the first wl_seat, zwlr_layer_shell_v1 (up to 4),
 //              xdg_wm_base, zwlr_screencopy_manager_v1 (up to 3),
+//              wl_output (up to 3; those announced before anyone listens
+//              bound once someone does),
 //              zxdg_output_manager_v1 (up to 3), wp_viewporter, and where
 //              built the ext-image-copy-capture pair (version 1); outputs
 //              announced and removed at any time; reads that never wait
@@ -45,6 +47,14 @@ Connection::Connection(wl_display* display) : display_(display) {
   static const wl_registry_listener listener = {.global = Global, .global_remove = GlobalRemove};
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &listener, this);
+}
+
+std::vector<std::pair<uint32_t, wl_output*>> Connection::TakeEarlyOutputs() {
+  std::vector<std::pair<uint32_t, wl_output*>> bound;
+  for (const auto& [name, version] : std::exchange(earlyOutputs_, {})) {
+    bound.emplace_back(name, Bind<wl_output>(registry_, name, &wl_output_interface, version, 3));
+  }
+  return bound;
 }
 
 Connection::~Connection() {
@@ -117,17 +127,22 @@ void Connection::Global(void* data, wl_registry* registry, uint32_t name, const 
         registry, name, &ext_output_image_capture_source_manager_v1_interface, version, 1);
 #endif
   } else if (which == wl_output_interface.name) {
-    auto* output = Bind<wl_output>(registry, name, &wl_output_interface, version, 3);
-    if (self->onOutputAdded) {
-      self->onOutputAdded(name, output);
-    } else {
-      wl_output_destroy(output);
+    if (!self->onOutputAdded) {
+      self->earlyOutputs_.emplace_back(name, version);
+      return;
     }
+    self->onOutputAdded(name, Bind<wl_output>(registry, name, &wl_output_interface, version, 3));
   }
 }
 
 void Connection::GlobalRemove(void* data, wl_registry* /*registry*/, uint32_t name) {
   auto* self = static_cast<Connection*>(data);
+  auto& early = self->earlyOutputs_;
+  for (auto it = early.begin(); it != early.end(); ++it) {
+    if (it->first != name) continue;
+    early.erase(it);
+    return;
+  }
   if (self->onGlobalRemoved) self->onGlobalRemoved(name);
 }
 

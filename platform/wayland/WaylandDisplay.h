@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "viewporter-client-protocol.h"
 // An argument of the layer shell's is named "namespace".
@@ -54,7 +56,9 @@ class Connection {
   wl_display* display() const { return display_; }
   const Globals& globals() const { return globals_; }
 
-  // Outputs and seats come and go while we run.
+  // Outputs and seats come and go while we run. Outputs announced before
+  // onOutputAdded is set are bound by TakeEarlyOutputs, so that their
+  // first events reach the caller's listeners.
   std::function<void(uint32_t name, wl_output* output)> onOutputAdded;
   std::function<void(uint32_t name)> onGlobalRemoved;
   std::function<void()> onSeatAdded;
@@ -69,6 +73,8 @@ class Connection {
   bool Dispatch(int timeoutMs, int wakeFd = -1);
   bool Flush();
   bool Lost() const;
+  // The outputs announced before anyone listened, bound now: the caller's.
+  std::vector<std::pair<uint32_t, wl_output*>> TakeEarlyOutputs();
 
  private:
   explicit Connection(wl_display* display);
@@ -79,6 +85,7 @@ class Connection {
   wl_display* display_;
   wl_registry* registry_ = nullptr;
   Globals globals_;
+  std::vector<std::pair<uint32_t, uint32_t>> earlyOutputs_;  // name, version
   bool lost_ = false;
 };
 

@@ -1,13 +1,17 @@
 // BACKEND      wayland: events into messages, and the waits for them.
 // SUPPORTS     pointer motion -> WM_MOUSEMOVE (layout coordinates in
 //              lParam); the debug window's close request -> WM_CLOSE;
-//              SIGTERM/SIGINT -> WM_DESTROY; a frame's wait for the last
+//              SIGTERM/SIGINT -> WM_DESTROY; a screen lock that takes the
+//              seat's input from the covers -> WM_DESTROY
+//              (WaylandLockWatch.h); a frame's wait for the last
 //              commit to show; a lost compositor ends the process (exit
 //              code 1).
 // LIMITATIONS  keys and buttons post nothing.
 // DEPENDS      libwayland-client.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 
 #include "platform/wayland/WaylandBackendImpl.h"
 
@@ -28,14 +32,36 @@ void WaylandBackend::PumpEvents() {
   if (!connection_->Dispatch(0)) ConnectionLost();
   stats_.Presented(counts_.presented - desktopCommits_);
   FollowOutputs();
-  if (signals_.Raised() && !signalPosted_ && window_ != nullptr) {
+  if (SignalRaised() && !signalPosted_ && window_ != nullptr) {
     signalPosted_ = true;
     PostToWindow(WM_DESTROY);
   }
+  LockTookSeat();
   if (windowIsDebug_ && !closePosted_ && !covers_.empty() && covers_.front()->closeRequested()) {
     closePosted_ = true;
     PostToWindow(WM_CLOSE);
   }
+}
+
+bool WaylandBackend::LockTookSeat() {
+  if (!lockWatch_.Locked(LockWatch::Clock::now())) return false;
+  if (!lockPosted_ && window_ != nullptr) {
+    lockPosted_ = true;
+    std::fprintf(stderr,
+                 "vitrascope: a screen lock took the keyboard and pointer; the saver ends so "
+                 "that only the lock shows\n");
+    PostToWindow(WM_DESTROY);
+  }
+  return true;
+}
+
+int WaylandBackend::WaitBoundMs(int longest) const {
+  const std::optional<LockWatch::Clock::time_point> deadline = lockWatch_.Deadline();
+  if (!deadline) return longest;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - LockWatch::Clock::now());
+  const int bound = static_cast<int>(std::max<long long>(0, left.count()) + 1);
+  return longest < 0 ? bound : std::min(longest, bound);
 }
 
 bool WaylandBackend::CoverAwaitsFrame() const {
@@ -54,19 +80,20 @@ void WaylandBackend::AwaitShownFrame() {
   constexpr auto kLongestWait = std::chrono::milliseconds(250);
   const unsigned long long posted = posted_;
   const auto until = std::chrono::steady_clock::now() + kLongestWait;
-  while (CoverAwaitsFrame() && posted_ == posted && !signals_.Raised()) {
+  while (CoverAwaitsFrame() && posted_ == posted && !SignalRaised()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
     if (left.count() <= 0) return;
-    if (!connection_->Dispatch(static_cast<int>(left.count()) + 1, signals_.fd())) {
+    if (!connection_->Dispatch(WaitBoundMs(static_cast<int>(left.count()) + 1), SignalFd())) {
       ConnectionLost();
     }
     FollowOutputs();
+    if (LockTookSeat()) return;
   }
 }
 
 void WaylandBackend::WaitForEvents() {
-  if (signals_.Raised()) return;
+  if (SignalRaised()) return;
   // The loop has nothing to do: its picture is a finished frame, and a
   // surface that could not take it yet takes it now.
   const PictureView picture = Picture();
@@ -80,7 +107,7 @@ void WaylandBackend::WaitForEvents() {
     stats_.Presented(counts_.presented - desktopCommits_);
     if (!connection_->Flush()) ConnectionLost();
   }
-  if (!connection_->Dispatch(-1, signals_.fd())) ConnectionLost();
+  if (!connection_->Dispatch(WaitBoundMs(-1), SignalFd())) ConnectionLost();
 }
 
 }  // namespace platform::wayland

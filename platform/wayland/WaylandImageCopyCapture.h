@@ -5,16 +5,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "platform/wayland/WaylandPixels.h"
 
 namespace platform::wayland {
 
 // As CaptureOutputs (WaylandCapture.h), through the ext protocols; false,
-// with the reason in `why`, when the compositor lacks them or an output
-// could not be read.
+// with the reason in `why`, when the compositor lacks them or no output
+// could be read.
 bool CaptureOutputsByImageCopy(Connection& connection, const Outputs& outputs, const Layout& layout,
-                               const PictureView& picture, std::string* why);
+                               const PictureView& picture, std::vector<MissedOutput>* missed,
+                               std::string* why);
 
 }  // namespace platform::wayland

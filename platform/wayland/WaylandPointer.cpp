@@ -1,8 +1,8 @@
 // BACKEND      wayland: the pointer.
-// SUPPORTS     wl_seat capabilities (a pointer gained or lost), wl_pointer
-//              enter/leave/motion in surface coordinates turned into the
-//              layout's logical ones, the cursor hidden over our surfaces
-//              (set_cursor with no surface).
+// SUPPORTS     wl_seat capabilities (a pointer gained or lost, passed on
+//              to the keyboard), wl_pointer enter/leave/motion in surface
+//              coordinates turned into the layout's logical ones, the cursor hidden over our
+//              surfaces (set_cursor with no surface).
 // LIMITATIONS  buttons, axes and keys are not read: they end nothing.
 // DEPENDS      libwayland-client.
 #include "platform/wayland/WaylandPointer.h"
@@ -47,8 +47,8 @@ const wl_pointer_listener kPointerListener = {.enter = Enter,
 
 }  // namespace
 
-Pointer::Pointer(Connection& connection, std::function<void()> moved)
-    : connection_(connection), moved_(std::move(moved)) {}
+Pointer::Pointer(Connection& connection, LockWatch& watch, std::function<void()> moved)
+    : connection_(connection), watch_(watch), moved_(std::move(moved)) {}
 
 Pointer::~Pointer() {
   if (pointer_ != nullptr) {
@@ -68,8 +68,10 @@ void Pointer::Attach() {
 }
 
 void Pointer::Capabilities(uint32_t capabilities) {
+  if (onCapabilities) onCapabilities(seat_, capabilities);
   const bool has = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
   if (has == (pointer_ != nullptr)) return;
+  watch_.Device(LockWatch::Input::kPointer, has, LockWatch::Clock::now());
   // Gained or lost, the next position is a first one.
   track_.SeatChanged();
   inside_ = false;
@@ -92,6 +94,7 @@ void Pointer::Entered(uint32_t serial, wl_surface* surface, double x, double y) 
   if (cover == nullptr) return;
   enterSerial_ = serial;
   inside_ = true;
+  watch_.Entered(LockWatch::Input::kPointer);
   originX_ = cover->logicalX();
   originY_ = cover->logicalY();
   ApplyCursor();
@@ -102,7 +105,10 @@ void Pointer::Entered(uint32_t serial, wl_surface* surface, double x, double y) 
   }
 }
 
-void Pointer::Left(wl_surface* /*surface*/) { inside_ = false; }
+void Pointer::Left(wl_surface* /*surface*/) {
+  inside_ = false;
+  watch_.Left(LockWatch::Input::kPointer, LockWatch::Clock::now());
+}
 
 void Pointer::Moved(double x, double y) {
   if (!inside_) return;

@@ -8,6 +8,7 @@
 
 #include "platform/wayland/WaylandCovers.h"
 #include "platform/wayland/WaylandDisplay.h"
+#include "platform/wayland/WaylandLockWatch.h"
 #include "platform/wayland/WaylandPointerTrack.h"
 
 namespace platform::wayland {
@@ -16,14 +17,17 @@ class Pointer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `moved` is called for each motion that changed the reported position.
-  Pointer(Connection& connection, std::function<void()> moved);
+  // `moved` is called for each motion that changed the reported position;
+  // entries and leaves go to `watch`.
+  Pointer(Connection& connection, LockWatch& watch, std::function<void()> moved);
   ~Pointer();
   Pointer(const Pointer&) = delete;
   Pointer& operator=(const Pointer&) = delete;
 
   // Follows the seat (once it is bound).
   void Attach();
+  // The seat's capabilities, for what else follows them (the keyboard).
+  std::function<void(wl_seat* seat, uint32_t capabilities)> onCapabilities;
   void SetCursorHidden(bool hidden);
   const PointerTrack& track() const { return track_; }
   // When the last motion event came; the epoch before any.
@@ -38,6 +42,7 @@ class Pointer {
  private:
   void ApplyCursor();
   Connection& connection_;
+  LockWatch& watch_;
   std::function<void()> moved_;
   wl_seat* seat_ = nullptr;
   wl_pointer* pointer_ = nullptr;

@@ -8,7 +8,10 @@
 //              line: there is no X display, or the x11 backend would run.
 // DEPENDS      libwayland-client.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "platform/linux/MessageQueue.h"
 #include "platform/linux/WindowTable.h"
@@ -19,8 +22,10 @@ namespace {
 
 constexpr uintptr_t kCoversNative = 1;
 constexpr uintptr_t kDebugNative = 2;
-// Roundtrips to wait for a new surface's first configure.
-constexpr int kConfigureRounds = 20;
+// The longest wait for new surfaces' first configure: a compositor answers
+// within milliseconds; one that does not must not keep the run from its
+// frames and its ending. Surfaces configured later show from then on.
+constexpr auto kConfigureWait = std::chrono::milliseconds(1000);
 
 }  // namespace
 
@@ -71,6 +76,7 @@ std::unique_ptr<Cover> WaylandBackend::MakeWindow(const WindowRecord& window) {
 }
 
 void WaylandBackend::ShowSurfaces(WindowRecord& window) {
+  signals_.emplace();
   window_ = window.handle;
   windowIsDebug_ = window.native == kDebugNative;
   if (windowIsDebug_) {
@@ -79,6 +85,10 @@ void WaylandBackend::ShowSurfaces(WindowRecord& window) {
     for (const auto& output : outputs_.list()) covers_.push_back(MakeCover(*output));
   }
   ShowWhenConfigured();
+  // Only an overlay can hide a lock; a window's input comes and goes.
+  if (!windowIsDebug_ && connection_->globals().layerShell != nullptr) {
+    lockWatch_.Arm(LockWatch::Clock::now());
+  }
 }
 
 void WaylandBackend::ShowWhenConfigured() {
@@ -86,8 +96,12 @@ void WaylandBackend::ShowWhenConfigured() {
     return std::any_of(covers_.begin(), covers_.end(),
                        [](const auto& cover) { return !cover->configured() && !cover->closed(); });
   };
-  for (int round = 0; round < kConfigureRounds && waiting(); ++round) {
-    if (!connection_->Roundtrip()) ConnectionLost();
+  const auto until = std::chrono::steady_clock::now() + kConfigureWait;
+  while (waiting() && !SignalRaised()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    if (!connection_->Dispatch(static_cast<int>(left.count()) + 1, SignalFd())) ConnectionLost();
   }
   // The first picture is the desktop as captured (or as the last frame
   // left it): nothing flashes.
@@ -96,11 +110,26 @@ void WaylandBackend::ShowWhenConfigured() {
   for (auto& cover : covers_) cover->Show(picture);
   desktopCommits_ += counts_.presented - before;
   if (!connection_->Flush()) ConnectionLost();
+  if (!covers_.empty() && std::all_of(covers_.begin(), covers_.end(),
+                                      [](const auto& cover) { return cover->unshowable(); })) {
+    NothingShows();
+  }
+}
+
+void WaylandBackend::NothingShows() {
+  std::fprintf(stderr, "vitrascope: none of the saver's surfaces can show; the saver ends\n");
+  std::fflush(stderr);
+  HideSurfaces();
+  connection_->Flush();
+  // As a lost compositor: nothing was ever shown, and the run is a failure.
+  std::_Exit(1);
 }
 
 void WaylandBackend::HideSurfaces() {
+  lockWatch_.Disarm();
   covers_.clear();
   window_ = nullptr;
+  signals_.reset();
 }
 
 void WaylandBackend::OutputRemoved(uint32_t name) {

@@ -22,6 +22,8 @@ pointer_pid=""
 sway_pid=""
 cleanup() {
   local pid
+  # Nothing here may fail the script, nor end it before all is stopped.
+  set +e
   stop_pointer
   for pid in "${pids[@]}"; do
     { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
@@ -30,6 +32,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# No failure goes unsaid: a command that ends the script through `set -e`
+# names itself, and a write to a helper that has gone (the pointer's pipe)
+# fails with a line rather than kill the script without one.
+set -o errtrace
+trap 'echo "$(basename "$0"): line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
+trap 'fail "a helper it writes to has gone"' PIPE
 unset VITRASCOPE_BACKEND VITRASCOPE_TEST_FRAMES VITRASCOPE_WAYLAND_STATS DISPLAY WAYLAND_DISPLAY
 export VITRASCOPE_REGISTRY="$work/registry.sqlite"
 
@@ -352,13 +360,14 @@ start_weston() {
     [ $tries -lt 250 ] || fail "weston did not start: $(tail -n 20 "$work/weston.log")"
     sleep 0.04
   done
-  # Its desktop fades in at the start: settled once two shots agree.
-  weston_shot settling
-  tries=0
-  while sleep 0.2 && mv "$work/settling.png" "$work/settled.png" && weston_shot settling &&
-    [ "$(differing "$work/settled.png" "$work/settling.png")" != 0 ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 50 ] || fail "weston's desktop never settled"
+  # Its desktop fades in at the start: settled once it is its background
+  # colour alone. (Two shots alike are no proof: a loaded Weston may not
+  # paint between them, halfway through the fade.)
+  convert -size "$1" xc:#203040 "$work/weston-desktop.png"
+  local deadline=$((SECONDS + 30))
+  while weston_shot settled && [ "$(differing "$work/weston-desktop.png" "$work/settled.png")" != 0 ]; do
+    [ $SECONDS -lt $deadline ] || fail "weston's desktop never settled"
+    sleep 0.1
   done
 }
 # weston_shot NAME: what Weston shows, through its screenshooter, into

@@ -14,7 +14,6 @@ start_pointer
 pointer_to_middle 640x480
 start_saver
 wait_until_shown
-point move 1 0
 
 keeps() {
   sleep 0.3
@@ -22,7 +21,10 @@ keeps() {
 }
 case "$1" in
   moves)
-    for move in "20 0" "0 20" "-20 -20" "20 -20" "-1 0"; do
+    # Every place lies within 20 px of every other, in x and in y: moves
+    # the saver reads together, as a loaded machine may hand them over,
+    # are still within the threshold.
+    for move in "20 0" "-20 20" "20 0" "-20 -20" "0 20" "20 -20" "-20 0" "0 20" "0 -20"; do
       point move $move
       keeps "a move of $move"
     done
@@ -40,10 +42,8 @@ case "$1" in
     # there is a new first position, not a move.
     swaymsg seat - cursor set 520 300 >/dev/null || fail "sway did not place the cursor"
     point add
-    point move 1 1
-    keeps "the pointer coming back 200 px away"
     point move 20 0
-    keeps "a move of 20 after it came back"
+    keeps "a move of 20 after it came back 200 px away"
     point move 21 0
     ;;
   *) fail "unknown case $1" ;;

@@ -46,9 +46,10 @@ fi
 kill -TERM "$saver_pid"
 wait_for_exit "$saver_pid" 5 || fail "SIGTERM did not end the saver"
 [ "$status" = 0 ] || fail "SIGTERM ended the saver with $status: $(cat "$work/saver.err")"
-deadline=$((SECONDS + 5))
+# Its close animation runs on Weston's clock: generous on a loaded machine.
+deadline=$((SECONDS + 15))
 while weston_shot after && [ "$(differing "$work/before.png" "$work/after.png")" != 0 ]; do
-  [ $SECONDS -lt $deadline ] || fail "Weston did not show its desktop again"
+  [ $SECONDS -lt $deadline ] || fail "Weston did not show its desktop again ($(differing "$work/before.png" "$work/after.png") pixels differ)"
   sleep 0.1
 done
 echo "weston $1: the output covered by frame $frames of the melt, to the byte; $(head -n1 "$work/saver.err")"
