@@ -36,7 +36,7 @@ const desktopSize = (page) => page.evaluate(() => `${screen.width * devicePixelR
 
 describe('a picture', () => {
   const refusals = [
-    {picture: '/fixtures/text.png', says: /^This picture cannot be read: it is not a picture this browser decodes\.$/},
+    {picture: '/fixtures/text.png', says: /^This picture cannot be read: it is not a PNG, JPEG, GIF, WebP or BMP picture\.$/},
     {picture: '/fixtures/truncated.png', says: /^This picture cannot be read/},
     {picture: '/fixtures/missing.png', says: /^The picture .*missing\.png cannot be fetched \(HTTP 404\)\.$/},
     {picture: '/fixtures/wide.png', says: /^This picture \(16385 × 1\) cannot be melted: picture too large \(limit: 16384 pixels a side, 67108864 pixels in all\)\.$/},
@@ -96,19 +96,32 @@ describe('the screen', () => {
     assert.ok(colours.size > 1, 'the captured screen has one colour only');
     const input = join(session.fixtures, 'captured.ppm');
     writePpm(input, captured);
-    await page.evaluate(() => { document.title = 'capturing'; });
+    // A link's frames went with its picture: the address now shows this one, unmelted.
+    const search = new URLSearchParams(await page.evaluate(() => location.search));
+    assert.deepEqual([search.get('picture'), search.get('frames')], [null, null]);
     await page.click('#start');
-    await waitForTitle(page, 'done');
+    await page.waitForFunction(() => /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.body.dataset.run === 'stopped');
+    const frames = (await page.$eval('#status', (status) => status.textContent)).match(/^Stopped after (\d+) frames\.$/)[1];
     const output = join(session.fixtures, 'captured-melted.ppm');
-    runTool(renderTool, ['--effect', '6', '--cycles', '3000', '--full', '--frames', '6', input, output]);
+    runTool(renderTool, ['--effect', '6', '--cycles', '3000', '--full', '--frames', frames, input, output]);
     assert.equal(firstDifference(await canvasPicture(page), readPpm(output)), null);
     await page.close();
   });
 
+  it('is offered only where the browser can capture it', async () => {
+    const hidden = async (before) => {
+      const page = await openPage(session, '', before);
+      const answer = await page.$eval('#capture', (button) => button.hidden && getComputedStyle(button).display === 'none');
+      await page.close();
+      return answer;
+    };
+    assert.equal(await hidden(null), false);
+    assert.equal(await hidden(() => { delete MediaDevices.prototype.getDisplayMedia; }), true);
+  });
+
   const refusals = [
-    {why: 'no screen capture in this browser',
-      before: () => { delete MediaDevices.prototype.getDisplayMedia; },
-      says: /^This browser offers no screen capture here/},
     {why: 'the prompt answered no',
       before: () => {
         MediaDevices.prototype.getDisplayMedia = () => Promise.reject(new DOMException('denied', 'NotAllowedError'));

@@ -2,9 +2,12 @@
 // ranges, read from the address and written back to it.
 
 import assert from 'node:assert/strict';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {message, openPage, openSession} from './harness.js';
+import {encodeRgb} from './png.js';
 
 let session;
 before(async () => {
@@ -52,7 +55,8 @@ describe('the settings', () => {
   }
 
   it('go into the address as they change, keeping the rest of it', async () => {
-    const page = await openPage(session, '?frames=0&picture=/fixtures/none.png');
+    writeFileSync(join(session.fixtures, 'small.png'), encodeRgb(5, 4, (x, y) => [x * 50, y * 60, 7]));
+    const page = await openPage(session, '?frames=0&picture=/fixtures/small.png');
     await page.select('#effect', '3');
     await page.click('#full');
     const cycles = await page.$('#cycles');
@@ -61,7 +65,7 @@ describe('the settings', () => {
     await page.$eval('#cycles', (input) => input.dispatchEvent(new Event('change')));
     const search = new URLSearchParams(await page.evaluate(() => location.search));
     assert.deepEqual(Object.fromEntries(search), {
-      frames: '0', picture: '/fixtures/none.png', effect: '3', cycles: '77', full: '1', threshold: '20',
+      frames: '0', picture: '/fixtures/small.png', effect: '3', cycles: '77', full: '1', threshold: '20',
     });
     // A value the dialog would not take leaves the address as it was.
     await cycles.click({count: 3});
