@@ -5,7 +5,7 @@
 
 import {loadMelter} from './melt.js';
 import {PictureError, blobPicture, canCaptureScreen, captureScreen, fetchPicture} from './pictures.js';
-import {EFFECT_ABOUT, EFFECT_NAMES, readAddress, sameOriginUrl, writeAddress} from './settings.js';
+import {EFFECT_ABOUT, EFFECT_NAMES, readAddress, sameOriginUrl, siteOf, writeAddress} from './settings.js';
 import {shortText} from './short-text.js';
 
 const $ = (id) => document.getElementById(id);
@@ -283,7 +283,10 @@ async function main() {
   if (address.picture !== null) {
     const url = sameOriginUrl(address.picture, location.href);
     if (url === null) {
-      showMessage(`The picture ${shortText(address.picture)} is not of this page's site: only pictures from ${location.origin} are read.`);
+      // Only the site is named: the rest of a foreign address is its own text.
+      const site = siteOf(address.picture);
+      showMessage(`The picture ${site === null ? 'in the address' : `from ${shortText(site)}`} is not of this ` +
+          `page's site: only pictures from ${location.origin} are read.`);
     } else {
       shown = await usePicture((refusal) => fetchPicture(url.href, refusal),
           shortText(decodeURIComponent(url.pathname.split('/').pop())), address.picture);

@@ -78,3 +78,13 @@ export function sameOriginUrl(picture, base) {
   }
   return url.origin === new URL(base).origin ? url : null;
 }
+
+// The site (origin) of the address `picture`, or null when it has none.
+export function siteOf(picture) {
+  try {
+    const {origin} = new URL(picture);
+    return origin === 'null' ? null : origin;
+  } catch {
+    return null;
+  }
+}
