@@ -112,7 +112,6 @@ async function showSampleDesktop() {
 
 function running(yes) {
   $('stop').disabled = !yes;
-  $('start').disabled = yes;
 }
 
 function endRun(reason, frames) {
@@ -120,8 +119,7 @@ function endRun(reason, frames) {
   running(false);
   setStatus(`${reason === 'done' ? 'Done' : 'Stopped'} after ${frames} frames.`);
   document.body.dataset.run = reason;
-  // Full screen and the buttons' changes leave focus nowhere: back to Start.
-  $('start').focus();
+  backToStart();
   if (reason === 'done') document.title = 'done';
 }
 
@@ -192,9 +190,19 @@ function onKeyDown(event) {
   if (event.key === 'Escape' && melter.running) melter.stop();
 }
 
+// Leaving full screen, or Stop that goes disabled, leaves focus nowhere.
+function backToStart() {
+  if (document.activeElement === null || document.activeElement === document.body ||
+      document.activeElement.id === 'stop') {
+    $('start').focus();
+  }
+}
+
 function onFullscreenChange() {
   // Escape (or anything else) that leaves full screen ends the run.
-  if (!document.fullscreenElement && melter.running) melter.stop();
+  if (document.fullscreenElement) return;
+  if (melter.running) melter.stop();
+  backToStart();
 }
 
 function wireDrops() {
