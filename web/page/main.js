@@ -20,6 +20,7 @@ let pictureAddress = null;  // the shown picture's picture= value; null: it has 
 let pointer = null;  // the last mouse position of a run, in screen pixels
 let framesShown = 0;
 let sampleShown = false;  // the made-up desktop, not a picture
+let byHand = false;  // the run was started with Start, not by the link
 
 function showMessage(text) {
   const message = $('message');
@@ -119,7 +120,7 @@ function endRun(reason, frames) {
   running(false);
   setStatus(`${reason === 'done' ? 'Done' : 'Stopped'} after ${frames} frames.`);
   document.body.dataset.run = reason;
-  backToStart();
+  if (byHand) backToStart();
   if (reason === 'done') document.title = 'done';
 }
 
@@ -144,6 +145,7 @@ async function melt() {
 }
 
 async function start(event) {
+  byHand = true;
   takeSettings();
   document.title = 'Vitrascope';
   let fullScreen = true;
@@ -329,7 +331,10 @@ async function main() {
   for (const id of ['start', 'capture', 'file', 'download', 'copy-link']) $(id).disabled = false;
   document.body.dataset.ready = '1';
   // A link with frames=N melts at once, in the page: full screen needs a click.
-  if (frameLimit !== null && (shown || address.picture === null)) melt();
+  if (frameLimit !== null && (shown || address.picture === null)) {
+    byHand = false;
+    melt();
+  }
 }
 
 main();

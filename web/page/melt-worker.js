@@ -13,6 +13,7 @@ const SLICE_MS = 20;
 const BUFFERS = 3;
 
 const module = await createVitrascope();
+warmUp();
 let picture = null;  // {width, height, pixels}: what a run starts from
 let screen = null;   // {width, height, bytes}: the module's screen
 let run = null;
@@ -30,6 +31,22 @@ function text(address) {
   let end = address;
   while (bytes[end] !== 0) end++;
   return new TextDecoder().decode(bytes.subarray(address, end));
+}
+
+// The engine first runs the steps unoptimized and optimizes them once it
+// sees them called often, in the background: on a busy machine that took
+// seconds of a run at a fraction of the speed. So every effect and brush
+// is called often on a small screen at once, while the page still loads.
+function warmUp() {
+  module._vs_screen(64, 64);
+  for (let effect = 0; effect < 8; effect++) {
+    for (const full of [0, 1]) {
+      module._vs_begin(effect, 0, full);
+      for (let i = 0; i < 64; i++) module._vs_steps(1024);
+      module._vs_present();
+    }
+  }
+  module._vs_screen(1, 1);
 }
 
 function refusal(width, height) {
