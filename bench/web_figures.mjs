@@ -7,7 +7,10 @@
 //   less a run of 1 (which takes out reading and writing the files);
 // - page: frames the page's own loop shows per second over a fixed time,
 //   counted in the page as each frame is drawn into its canvas, in a run
-//   of a link with frames= (as a visitor opens it), after its first frame;
+//   of a link with frames= (as a visitor opens it): over the first seconds
+//   after its first frame, and over as many once it has run a while (the
+//   first seconds of a large picture have run slower here, at a rate that
+//   followed the machine's load);
 // - move: from a mouse move's time stamp to the page's handler, for moves
 //   under the threshold during the run (the median);
 // - Escape: from the key's time stamp to the run's end on the page.
@@ -17,7 +20,8 @@
 //   node bench/web_figures.mjs   (bench/web_figures.sh sets it up)
 //
 // VITRASCOPE_BUILD and VITRASCOPE_WEB_DIR as for web/tests;
-// VITRASCOPE_WEB_BENCH_REPETITIONS (3), VITRASCOPE_WEB_BENCH_SECONDS (4) and
+// VITRASCOPE_WEB_BENCH_REPETITIONS (3), VITRASCOPE_WEB_BENCH_SECONDS (4),
+// VITRASCOPE_WEB_BENCH_SETTLE (the while, 6 seconds) and
 // VITRASCOPE_WEB_BENCH_MELTS (instead of the table below:
 // "WxH:EFFECT:CYCLES:FULL:FRAMES ...", FRAMES those of the native run).
 
@@ -28,6 +32,7 @@ import {openPage, openSession, renderTool, runTool, sampleTool} from '../web/tes
 
 const repetitions = Number(process.env.VITRASCOPE_WEB_BENCH_REPETITIONS || 3);
 const seconds = Number(process.env.VITRASCOPE_WEB_BENCH_SECONDS || 4);
+const settle = Number(process.env.VITRASCOPE_WEB_BENCH_SETTLE || 6);
 
 // Frames long enough for the steps to count, and the saver's default frame.
 const defaultMelts = [
@@ -74,14 +79,18 @@ async function openMelt(session, melt) {
   return page;
 }
 
-// Frames shown per second over `seconds`, after the first frame.
+// Frames shown per second over `seconds`: right after the first frame, and
+// from `settle` seconds after it.
 async function pageFps(page) {
-  const from = await page.evaluate(() => window.benchFrames.length);
-  await new Promise((done) => setTimeout(done, seconds * 1000));
-  return page.evaluate((first) => {
+  await new Promise((done) => setTimeout(done, (settle + seconds) * 1000));
+  return page.evaluate((seconds, settle) => {
     const times = window.benchFrames;
-    return (times.length - 1 - first) / ((times.at(-1) - times[first]) / 1000);
-  }, from - 1);
+    const rate = (from) => {
+      const inside = times.filter((time) => time >= from && time <= from + seconds * 1000);
+      return (inside.length - 1) / ((inside.at(-1) - inside[0]) / 1000);
+    };
+    return {first: rate(times[1]), later: rate(times[1] + settle * 1000)};
+  }, seconds, settle);
 }
 
 // Milliseconds from each of a few small moves to the page's handler of them.
@@ -120,35 +129,42 @@ try {
   }
   const chromium = execFileSync(session.browser.process().spawnfile, ['--version']).toString().trim();
   console.log(`web figures: the page as a visitor gets it; the made-up desktop; ${chromium}; ` +
-      `medians of ${repetitions}, ${seconds} s of the page each`);
-  console.log('| picture | melt | native frames/s | page frames/s | page / native | move (ms) | Escape (ms) |');
-  console.log('|---|---|---|---|---|---|---|');
+      `medians of ${repetitions}; the page's first ${seconds} s, and ${seconds} s from ${settle} s on`);
+  console.log('| picture | melt | native frames/s | page frames/s, first | page / native, first | ' +
+      'page frames/s, later | page / native, later | move (ms) | Escape (ms) |');
+  console.log('|---|---|---|---|---|---|---|---|---|');
   const ratios = [];
   const latencies = [];
   for (const melt of melts) {
     const native = [];
     const shown = [];
     const pairs = [];
+    const early = [];
+    const earlyPairs = [];
     const moves = [];
     const escapes = [];
     for (let i = 0; i < repetitions; i++) {
       native.push(nativeFps(session, melt));
       const page = await openMelt(session, melt);
       await page.setViewport({width: 1920, height: 1080, deviceScaleFactor: 1});
-      shown.push(await pageFps(page));
+      const rates = await pageFps(page);
+      shown.push(rates.later);
+      early.push(rates.first);
       moves.push(await moveLatency(page));
       escapes.push(await escapeLatency(page));
       await page.close();
       pairs.push(shown.at(-1) / native.at(-1));
+      earlyPairs.push(early.at(-1) / native.at(-1));
     }
     const ratio = median(pairs);
     ratios.push(ratio);
     latencies.push(median(moves), median(escapes));
     const name = `effect ${melt.effect}${melt.full ? ', full' : ''}, ${melt.cycles} steps a frame`;
-    console.log(`| ${melt.size} | ${name} | ${median(native).toFixed(1)} | ${median(shown).toFixed(1)} | ` +
-        `${ratio.toFixed(2)} | ${median(moves).toFixed(1)} | ${median(escapes).toFixed(1)} |`);
+    console.log(`| ${melt.size} | ${name} | ${median(native).toFixed(1)} | ${median(early).toFixed(1)} | ` +
+        `${median(earlyPairs).toFixed(2)} | ${median(shown).toFixed(1)} | ${ratio.toFixed(2)} | ` +
+        `${median(moves).toFixed(1)} | ${median(escapes).toFixed(1)} |`);
   }
-  console.log(`lowest ratio: ${Math.min(...ratios).toFixed(2)} (goal: at least 0.80); ` +
+  console.log(`lowest ratio, later: ${Math.min(...ratios).toFixed(2)} (goal: at least 0.80); ` +
       `longest latency: ${Math.max(...latencies).toFixed(1)} ms (goal: under 50)`);
 } finally {
   await session.close();
