@@ -37,6 +37,7 @@ cp build/web-cmake/web/vitrascope.js build/web-cmake/web/vitrascope.wasm "$out/"
 # The saver's own downloads, where scripts/package.sh has made them: the
 # page offers them (downloads.json lists them).
 list=()
+shopt -s nullglob
 for file in build/package/vitrascope_*.deb build/package/vitrascope-*-windows.zip; do
   [ -f "$file" ] || continue
   mkdir -p "$out/download"
@@ -47,9 +48,7 @@ for file in build/package/vitrascope_*.deb build/package/vitrascope-*-windows.zi
   esac
   list+=("{\"name\": \"$(basename "$file")\", \"about\": \"$about\"}")
 done
-if [ ${#list[@]} -ne 0 ]; then
-  (IFS=,; echo "[${list[*]}]") >"$out/downloads.json"
-fi
+(IFS=,; echo "[${list[*]}]") >"$out/downloads.json"
 echo "web.sh: the page is in $out/"
 
 if [ "$serve" = 1 ]; then

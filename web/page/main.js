@@ -243,11 +243,21 @@ async function copyLink() {
     setStatus(pictureAddress === null && !sampleShown
       ? 'Link copied: it has the settings; a chosen picture has no address, so it shows the made-up desktop.'
       : 'Link copied, with the settings.');
-  } catch {
-    showMessage(`The link could not be copied; here it is: ${link}`);
+  } catch (error) {
+    // Not the link itself: its text is the address's, whoever wrote it.
+    showMessage(`The link could not be copied (${shortText(error.name)}): copy it from the address bar.`);
   }
 }
 
+// The last part of a picture's address, as a visitor would read it.
+function fileName(url) {
+  const last = url.pathname.split('/').pop();
+  try {
+    return shortText(decodeURIComponent(last));
+  } catch {
+    return shortText(last);
+  }
+}
 
 // Where the saver itself is to be had, when the site offers it.
 async function showDownloads() {
@@ -298,8 +308,7 @@ async function main() {
       showMessage(`The picture ${site === null ? 'in the address' : `from ${shortText(site)}`} is not of this ` +
           `page's site: only pictures from ${location.origin} are read.`);
     } else {
-      shown = await usePicture((refusal) => fetchPicture(url.href, refusal),
-          shortText(decodeURIComponent(url.pathname.split('/').pop())), address.picture);
+      shown = await usePicture((refusal) => fetchPicture(url.href, refusal), fileName(url), address.picture);
     }
   }
   if (!shown) {

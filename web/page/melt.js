@@ -94,7 +94,10 @@ class Melter {
       this.run = null;
       return false;
     }
-    if (frames === 0) this.finish('done');
+    if (frames === 0) {
+      this.draw(this.picture.pixels);
+      this.finish('done');
+    }
     return true;
   }
 

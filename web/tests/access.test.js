@@ -32,7 +32,7 @@ describe('the page', () => {
     await page.focus('#start');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'stage' &&
-        /^Frame [3-9]/.test(document.getElementById('progress').textContent));
+        /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.body.dataset.run === 'stopped' && document.fullscreenElement === null);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'start');

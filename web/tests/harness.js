@@ -108,6 +108,10 @@ export async function openPage(session, query = '', beforeLoad = null) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.errors = errors;
+  page.consoleErrors = [];
+  page.on('console', (entry) => {
+    if (entry.type() === 'error') page.consoleErrors.push(entry.text());
+  });
   await page.goto(`${session.origin}/${query}`);
   await page.waitForFunction(() => document.body.dataset.ready === '1' || !document.getElementById('message').hidden);
   return page;

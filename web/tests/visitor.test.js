@@ -78,10 +78,12 @@ describe('a visitor', () => {
 
   it('ends a full-screen run with a swipe of more than the threshold, not a smaller one', async () => {
     const page = await openPage(session, '?cycles=200&threshold=20');
+    // Touch comes with a reload of the page.
     await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
     await page.tap('#start');
     await page.waitForFunction(() => document.fullscreenElement?.id === 'stage' &&
-        /^Frame [3-9]/.test(document.getElementById('progress').textContent));
+        /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
     await page.touchscreen.touchStart(200, 300);
     await page.touchscreen.touchMove(215, 310);
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(done)));
@@ -102,6 +104,7 @@ describe('a visitor', () => {
     assert.equal(new Set(lines).size, 8);
     assert.ok(lines.every((line) => /^[A-Z].{10,80}\.$/.test(line)), lines.join(' | '));
     assert.equal(await page.$eval('#effect', (select) => select.getAttribute('aria-describedby')), 'effect-about');
+    assert.deepEqual([page.errors, page.consoleErrors], [[], []]);
     await page.close();
   });
 
