@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The web build's speed against the native render tool, in one run:
+# The page's speed as a visitor gets it against the native render tool, in one run:
 #   bench/web_figures.sh [BUILD_DIR]   (the native build, build/ by default)
 # Builds the page (scripts/web.sh) and the two native tools, installs the
 # browser tests' packages (web/tests) if they are not yet, then runs

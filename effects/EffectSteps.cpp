@@ -135,6 +135,27 @@ uint32_t StepInside(const StepContext& c, const Position& at) {
   return SurfaceWord(colour[0], colour[1], colour[2], fill);
 }
 
+#if defined(__wasm__)
+// WebAssembly has no prefetch, and each step then waits for its rows in
+// turn. Reading a byte of each row of the next `count` steps at once lets
+// those misses overlap instead; the sum keeps the reads from being dropped.
+template <class Pixels>
+uint32_t TouchSteps(const StepContext& c, const Position* ahead, int32_t count) {
+  uint32_t sum = 0;
+  const int64_t lastX = c.pictureWidth - 1;
+  const int64_t lastY = c.pictureHeight - 1;
+  for (int32_t i = 0; i < count; ++i) {
+    const int64_t x = ahead[i].x < 0 ? 0 : (ahead[i].x > lastX ? lastX : ahead[i].x);
+    for (int64_t row = ahead[i].y - 1; row <= ahead[i].y + 1; ++row) {
+      const int64_t y = row < 0 ? 0 : (row > lastY ? lastY : row);
+      sum += c.grid.origin[c.Offset<Pixels>(Position{x, y})];
+    }
+  }
+  return sum;
+}
+volatile uint32_t g_touched;
+#endif
+
 // Positions are drawn kLookahead steps before they run and their rows
 // prefetched then; the loads and stores themselves still happen in step
 // order, so a step sees every write of the steps before it.
@@ -146,7 +167,16 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
     ahead[i] = c.Draw(state);
     PrefetchStep<Pixels>(c, ahead[i]);
   }
+#if defined(__wasm__)
+  uint32_t touched = 0;
+#endif
   for (int32_t i = 0; i < count; ++i) {
+#if defined(__wasm__)
+    // The ring holds steps i ... i + kLookahead - 1 in order here.
+    if (i % kLookahead == 0) {
+      touched += TouchSteps<Pixels>(c, ahead, count - i < kLookahead ? count - i : kLookahead);
+    }
+#endif
     Position& slot = ahead[i % kLookahead];
     const Position at = slot;
     if (i + kLookahead < count) {
@@ -164,6 +194,9 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
       EffectStepAt(*c.image, at.x, at.y, c.settings);
     }
   }
+#if defined(__wasm__)
+  g_touched = touched;
+#endif
 }
 
 template <int kEffect>

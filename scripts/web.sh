@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page that melts in a browser into build/web/: the melt as
 # WebAssembly (a configure of its own with Debian's emscripten, in
-# build/web-cmake/) beside the page's files from web/page/.
+# build/web-cmake/) beside the page's files from web/page/, and the
+# saver's downloads from build/package/ when they are there.
 #
 #   scripts/web.sh            build
 #   scripts/web.sh --serve    build, then serve build/web/ on 127.0.0.1
@@ -33,6 +34,21 @@ rm -rf "$out"
 mkdir -p "$out"
 cp web/page/* "$out/"
 cp build/web-cmake/web/vitrascope.js build/web-cmake/web/vitrascope.wasm "$out/"
+# The saver's own downloads, where scripts/package.sh has made them: the
+# page offers them (downloads.json lists them).
+list=()
+shopt -s nullglob
+for file in build/package/vitrascope_*.deb build/package/vitrascope-*-windows.zip; do
+  [ -f "$file" ] || continue
+  mkdir -p "$out/download"
+  cp "$file" "$out/download/"
+  case "$file" in
+    *.deb) about="Debian and Ubuntu: sudo apt-get install ./$(basename "$file")" ;;
+    *) about="Windows 7 to 11: right-click vitrascope.scr and choose Install" ;;
+  esac
+  list+=("{\"name\": \"$(basename "$file")\", \"about\": \"$about\"}")
+done
+(IFS=,; echo "[${list[*]}]") >"$out/downloads.json"
 echo "web.sh: the page is in $out/"
 
 if [ "$serve" = 1 ]; then

@@ -36,7 +36,8 @@ const char* vs_picture_refusal(int width, int height) {
 }
 
 // Makes the screen width x height and returns its bytes (RGBA, top-down),
-// for the page to fill; null when there is no memory for it. Any melt ends.
+// for the page to fill; null when there is no memory for it, the screen
+// then left as it was. Any melt ends.
 unsigned char* vs_screen(int width, int height) {
   g_melt.reset();
   if (vs_picture_refusal(width, height) != nullptr) return nullptr;

@@ -2,7 +2,8 @@
 # Makes the README's pictures from the project's own tools: the made-up
 # desktop of vitrascope-sample, melted by vitrascope-render exactly as the
 # full-screen saver would melt a desktop of that size; and the page that
-# melts in a browser, as headless Chromium shows it (web-page.png).
+# melts in a browser, as headless Chromium shows it on a desktop and a
+# phone, in both colour schemes (web-page-*.png).
 #
 #   docs/images/make.sh [BUILD_DIR]     (build/ by default; builds the two tools)
 #
@@ -43,5 +44,5 @@ ls -l "$here"/*.png
 [ -d "$root/web/tests/node_modules/puppeteer-core" ] ||
   (cd "$root/web/tests" && npm ci --no-audit --no-fund --loglevel=error)
 VITRASCOPE_BUILD="$build" VITRASCOPE_WEB_DIR="$root/build/web" \
-  node "$root/web/tests/screenshot.mjs" "$here/web-page.png"
-ls -l "$here/web-page.png"
+  node "$root/web/tests/screenshot.mjs" "$here"
+ls -l "$here"/web-page-*.png

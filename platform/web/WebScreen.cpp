@@ -33,16 +33,15 @@ char g_desktopTag;
 }  // namespace
 
 bool ResizeScreen(int width, int height) {
-  std::free(g_screen.bytes);
-  g_screen = Screen{};
   if (width <= 0 || height <= 0) return false;
+  // The new bytes first: when they cannot be had, the screen stays as it was.
   const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  g_screen.bytes = static_cast<unsigned char*>(std::malloc(size));
-  if (g_screen.bytes == nullptr) return false;
-  std::memset(g_screen.bytes, 0, size);
-  for (size_t i = 3; i < size; i += 4) g_screen.bytes[i] = 255;
-  g_screen.width = width;
-  g_screen.height = height;
+  auto* bytes = static_cast<unsigned char*>(std::malloc(size));
+  if (bytes == nullptr) return false;
+  std::free(g_screen.bytes);
+  std::memset(bytes, 0, size);
+  for (size_t i = 3; i < size; i += 4) bytes[i] = 255;
+  g_screen = Screen{width, height, bytes};
   return true;
 }
 

@@ -6,7 +6,7 @@
 namespace platform::web {
 
 // Makes the screen width x height, black and opaque. False when its memory
-// cannot be had (the screen is then empty).
+// cannot be had: the screen is then left as it was.
 bool ResizeScreen(int width, int height);
 
 // Top-down rows of width * 4 bytes, each pixel red, green, blue, alpha:

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <limits>
 
 namespace render {
 namespace {
@@ -69,7 +70,9 @@ class Parser {
       return true;
     }
     if (name == "--effect") return IntValue(name, 0, 7, options_.effect);
-    if (name == "--cycles") return IntValue(name, 0, 100000000, options_.cycles);
+    // Any count the saver's setting holds that runs steps at all.
+    if (name == "--cycles")
+      return IntValue(name, 0, std::numeric_limits<int>::max(), options_.cycles);
     if (name == "--frames") {
       int frames = 0;
       if (!IntValue(name, 0, 1000000, frames)) return false;
@@ -134,7 +137,7 @@ const char* RenderUsage() {
          "Melts INPUT as the full-screen saver melts a desktop of its size and writes\n"
          "the screen after the last frame to OUTPUT. Files are .png or .ppm (P6).\n"
          "  --effect N         effect kernel, 0...7 (default 0)\n"
-         "  --cycles N         effect steps per frame, 0...100000000 (default 5000)\n"
+         "  --cycles N         effect steps per frame, 0...2147483647 (default 5000)\n"
          "  --full             paint the whole 3 x 3 block instead of a plus sign\n"
          "  --frames N         frames to run, 0...1000000 (default 100, 50 with --preview)\n"
          "  --preview X,Y,W,H  paint the preview thumbnail into that rectangle first and\n"

@@ -1,128 +1,117 @@
-// The melt on the page: the picture goes into the module's screen, the
-// module runs the steps and presents, and the page draws each completed
-// frame into the canvas, 1:1 at the picture's size. The steps of a frame
-// run in blocks within a time budget per animation frame, so that a frame
-// of any length never blocks the page; only whole frames are drawn.
-
-import createVitrascope from './vitrascope.js';
-
-// Steps between two looks at the clock (the saver's loop looks as often).
-const STEPS_PER_BLOCK = 1 << 16;
-// Time given to the melt in each animation frame.
-const BUDGET_MS = 10;
+// The melt on the page: a worker (melt-worker.js) owns the module and runs
+// the steps; the page draws each whole frame it hands over into the
+// canvas, 1:1 at the picture's size, and gives the buffer back. A stop
+// takes effect on the page at once: frames of an ended run are not drawn.
 
 export async function loadMelter(canvas) {
-  return new Melter(await createVitrascope(), canvas);
+  const worker = new Worker(new URL('./melt-worker.js', import.meta.url), {type: 'module'});
+  await new Promise((resolve, reject) => {
+    worker.onmessage = ({data}) => (data.ready ? resolve() : undefined);
+    worker.onerror = (event) => reject(new Error(event.message || 'the melt\'s worker did not start'));
+  });
+  return new Melter(worker, canvas);
 }
 
 class Melter {
-  constructor(module, canvas) {
-    this.module = module;
+  constructor(worker, canvas) {
+    this.worker = worker;
     this.canvas = canvas;
-    this.picture = null;
+    this.picture = null;  // {width, height, pixels} shown when no run has drawn
     this.run = null;
+    this.serial = 0;
+    this.answers = new Map();
+    this.runs = 0;
+    worker.onmessage = ({data}) => this.receive(data);
+  }
+
+  receive(data) {
+    if (data.answer) {
+      const resolve = this.answers.get(data.answer.serial);
+      this.answers.delete(data.answer.serial);
+      resolve?.(data.answer);
+    } else if (data.frame) {
+      this.frame(data.frame);
+    }
+  }
+
+  call(name, args, transfer = []) {
+    const serial = ++this.serial;
+    return new Promise((resolve) => {
+      this.answers.set(serial, resolve);
+      this.worker.postMessage({call: name, serial, args}, transfer);
+    });
   }
 
   // Why a width x height picture cannot be melted, or null.
-  refusal(width, height) {
-    const reason = this.module._vs_picture_refusal(width, height);
-    return reason === 0 ? null : this.text(reason);
-  }
-
-  text(address) {
-    const bytes = this.module.HEAPU8;
-    let end = address;
-    while (bytes[end] !== 0) end++;
-    return new TextDecoder().decode(bytes.subarray(address, end));
+  async refusal(width, height) {
+    return (await this.call('refusal', {width, height})).reason;
   }
 
   // Makes `picture` the one to melt and shows it. False, with the canvas
-  // left as it was, when the module has no memory for it.
-  show(picture) {
+  // and the picture left as they were, when there is no memory for it.
+  async show(picture) {
     this.stop();
-    if (this.screen(picture.width, picture.height) === 0) return false;
+    const {shown} = await this.call('show', picture);
+    if (!shown) return false;
     this.picture = picture;
-    this.fillScreen();
-    this.draw();
+    this.draw(picture.pixels);
     return true;
   }
 
   // The made-up desktop of vitrascope-sample, width x height.
-  showSampleDesktop(width, height) {
+  async showSampleDesktop(width, height) {
     this.stop();
-    const bytes = this.screen(width, height);
-    if (bytes === 0) return false;
-    this.module._vs_draw_sample_desktop();
-    const pixels = this.module.HEAPU8.slice(bytes, bytes + width * height * 4);
-    this.picture = {width, height, pixels};
-    this.draw();
+    const {shown, pixels} = await this.call('showSampleDesktop', {width, height});
+    if (!shown) return false;
+    this.picture = {width, height, pixels: new Uint8ClampedArray(pixels.buffer)};
+    this.draw(this.picture.pixels);
     return true;
   }
 
-  screen(width, height) {
-    this.bytes = this.module._vs_screen(width, height);
-    return this.bytes;
-  }
-
-  fillScreen() {
-    this.module.HEAPU8.set(this.picture.pixels, this.bytes);
-  }
-
-  draw() {
+  draw(pixels) {
     const {width, height} = this.picture;
-    const view = new Uint8ClampedArray(this.module.HEAPU8.buffer, this.bytes, width * height * 4);
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
     }
-    this.canvas.getContext('2d').putImageData(new ImageData(view, width, height), 0, 0);
+    const data = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, width * height * 4),
+        width, height);
+    this.canvas.getContext('2d').putImageData(data, 0, 0);
   }
 
   // Melts the picture from its start with `settings`; after `frames` frames
-  // (null: no end) `onEnd` is called with 'done'. False when the module
-  // has no memory for the melt.
-  start(settings, frames, onFrame, onEnd) {
+  // (null: no end) `onEnd` is called with 'done'. `onFrame(n)` follows each
+  // frame drawn. False when there is no memory for the melt.
+  async start(settings, frames, onFrame, onEnd) {
     this.stop();
     if (this.picture === null) return false;
-    this.fillScreen();
-    if (this.module._vs_begin(settings.effect, settings.cycles, settings.full ? 1 : 0) === 0) {
+    const id = ++this.runs;
+    const run = {id, frames, onFrame, onEnd, done: 0};
+    this.run = run;
+    const {started} = await this.call('start', {id, settings, frames});
+    if (this.run !== run) return started;
+    if (!started) {
+      this.run = null;
       return false;
     }
-    const run = {settings, frames, onFrame, onEnd, done: 0, left: settings.cycles, request: 0};
-    this.run = run;
     if (frames === 0) {
+      this.draw(this.picture.pixels);
       this.finish('done');
-      return true;
     }
-    run.request = requestAnimationFrame(() => this.tick(run));
     return true;
   }
 
-  tick(run) {
-    if (this.run !== run) return;
-    const deadline = performance.now() + BUDGET_MS;
-    let drawn = run.done;
-    do {
-      const block = Math.min(run.left, STEPS_PER_BLOCK);
-      if (block > 0) this.module._vs_steps(block);
-      run.left -= block;
-      if (run.left === 0) {
-        this.module._vs_present();
-        run.done++;
-        run.left = run.settings.cycles;
-        if (run.frames !== null && run.done >= run.frames) {
-          this.draw();
-          run.onFrame(run.done);
-          this.finish('done');
-          return;
-        }
-      }
-    } while (performance.now() < deadline);
-    if (run.done !== drawn) {
-      this.draw();
-      run.onFrame(run.done);
+  frame({id, done, buffer}) {
+    const run = this.run;
+    if (run === null || run.id !== id) return;
+    this.draw(new Uint8ClampedArray(buffer));
+    run.done = done;
+    run.onFrame(done);
+    if (run.frames !== null && done >= run.frames) {
+      this.finish('done');
+      return;
     }
-    run.request = requestAnimationFrame(() => this.tick(run));
+    this.worker.postMessage({drawn: {id, buffer}}, [buffer]);
   }
 
   get running() {
@@ -138,7 +127,7 @@ class Melter {
   finish(reason) {
     const run = this.run;
     this.run = null;
-    cancelAnimationFrame(run.request);
+    this.worker.postMessage({call: 'stop', serial: 0, args: {}});
     run.onEnd(reason, run.done);
   }
 }

@@ -7,6 +7,18 @@ export const EFFECT_NAMES = [
   'black & with glasse', 'cyclic', 'zarb on deep see', 'marbre',
 ];
 
+// What each effect does to the picture over many steps, a line each.
+export const EFFECT_ABOUT = [
+  'Blurs the picture.',
+  'Blurs and darkens a level at each touch; black turns to white.',
+  'Fades the picture to black.',
+  'Brightens until the colours wrap around to dark.',
+  'Blurs while it cycles the colours.',
+  'Sharpens against the neighbours, wrapping around.',
+  'Relaxes each pixel a tenth of the way to its neighbours.',
+  'Darkens by a tenth of the neighbours, wrapping around below black.',
+];
+
 // The dialog's edit fields take digits only, into a signed 32-bit number.
 export const NUMBER_MAX = 2147483647;
 
@@ -40,13 +52,19 @@ export function readAddress(search) {
   return {settings, frames, picture: params.get('picture'), ignored};
 }
 
-// The address for `settings`, keeping whatever else it holds.
-export function writeAddress(search, settings) {
+// The address for `settings` and what is shown: the picture's address
+// (null: one that has none, as a file chosen) and the frames a link melts
+// (null: none), keeping whatever else it holds.
+export function writeAddress(search, settings, {picture, frames}) {
   const params = new URLSearchParams(search);
   params.set('effect', String(settings.effect));
   params.set('cycles', String(settings.cycles));
   params.set('full', settings.full ? '1' : '0');
   params.set('threshold', String(settings.threshold));
+  if (picture === null) params.delete('picture');
+  else params.set('picture', picture);
+  if (frames === null) params.delete('frames');
+  else params.set('frames', String(frames));
   return '?' + params.toString();
 }
 
@@ -59,4 +77,14 @@ export function sameOriginUrl(picture, base) {
     return null;
   }
   return url.origin === new URL(base).origin ? url : null;
+}
+
+// The site (origin) of the address `picture`, or null when it has none.
+export function siteOf(picture) {
+  try {
+    const {origin} = new URL(picture);
+    return origin === 'null' ? null : origin;
+  } catch {
+    return null;
+  }
 }

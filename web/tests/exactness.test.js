@@ -8,7 +8,7 @@ import {readFileSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
-import {canvasPicture, firstDifference, openPage, openSession, readPpm, renderTool, runTool,
+import {canvasPicture, firstDifference, message, openPage, openSession, readPpm, renderTool, runTool,
   sampleTool, waitForTitle} from './harness.js';
 import {colourChunks, encodePng, withChunks} from './png.js';
 
@@ -41,6 +41,9 @@ before(async () => {
   writeFileSync(join(session.fixtures, 'alpha.png'),
       encodePng(45, 31, 4, 8, (x, y) => [x * 5, y * 8, (x * y) & 255, (x * 37 + y * 11) & 255]));
   writeFileSync(join(session.fixtures, 'grey.png'), encodePng(33, 20, 2, 8, (x, y) => [x * 7, (x + y) * 9]));
+  // Wider than the largest texture WebGL takes here, and not opaque.
+  writeFileSync(join(session.fixtures, 'wide.png'),
+      encodePng(9000, 60, 4, 8, (x, y) => [x & 255, (x >> 8) * 7 + y, (x * y) & 255, (x + y * 3) & 255]));
   writeFileSync(join(session.fixtures, 'deep.png'),
       encodePng(30, 20, 3, 16, (x, y) => [x * 2100 + 77, y * 3200 + 255, 65535 - x * y * 90]));
 });
@@ -65,6 +68,8 @@ describe('the melt of a picture equals vitrascope-render\'s', () => {
     {picture: 'alpha.png', effect: 4, cycles: 200, full: false, frames: 20},
     {picture: 'grey.png', effect: 1, cycles: 100, full: true, frames: 10},
     {picture: 'deep.png', effect: 0, cycles: 0, full: false, frames: 1},
+    {picture: 'wide.png', effect: 0, cycles: 0, full: false, frames: 1},
+    {picture: 'wide.png', effect: 5, cycles: 20000, full: true, frames: 3},
   ];
   for (const melt of cases) {
     const {picture, effect, cycles, full, frames} = melt;
@@ -102,5 +107,33 @@ describe('the melt of a picture equals vitrascope-render\'s', () => {
     runTool(sampleTool, ['--size', `${canvas.width}x${canvas.height}`, join(session.fixtures, 'sample.png')]);
     assert.equal(firstDifference(canvas, reference('sample.png', {effect: 5, cycles: 2000, full: false, frames: 10})),
         null);
+  });
+});
+
+describe('without WebGL', () => {
+  let bare;
+  before(async () => {
+    bare = await openSession(['--disable-software-rasterizer']);
+    writeFileSync(join(bare.fixtures, 'alpha.png'), readFileSync(join(session.fixtures, 'alpha.png')));
+    writeFileSync(join(bare.fixtures, 'even.png'), readFileSync(join(session.fixtures, 'even.png')));
+  });
+  after(() => bare?.close());
+
+  it('a picture that is not opaque is refused, saying why, rather than melted inexactly', async () => {
+    const page = await openPage(bare, '?picture=/fixtures/alpha.png&frames=1&cycles=0');
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    assert.equal(await page.evaluate(() => Boolean(new OffscreenCanvas(1, 1).getContext('webgl2'))), false);
+    assert.match(await message(page), /^This picture has pixels that are not opaque, and without WebGL/);
+    assert.notEqual(await page.title(), 'done');
+    await page.close();
+  });
+
+  it('an opaque picture melts exactly all the same', async () => {
+    const melt = {picture: 'even.png', effect: 2, cycles: 300, full: false, frames: 10};
+    const page = await openPage(bare, '?picture=/fixtures/even.png&effect=2&cycles=300&frames=10');
+    await waitForTitle(page, 'done');
+    const canvas = await canvasPicture(page);
+    await page.close();
+    assert.equal(firstDifference(canvas, reference('even.png', melt)), null);
   });
 });

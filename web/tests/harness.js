@@ -27,10 +27,20 @@ const types = {
   '.wasm': 'application/wasm', '.png': 'image/png', '.txt': 'text/plain',
 };
 
-// Serves `webDir` at / and `fixtures` at /fixtures/.
+// Serves `webDir` at / and `fixtures` at /fixtures/, to any site that asks
+// (as a hostile one would), and /redirect?to=URL as a redirect there; each
+// request's host and path go into `requests`.
 export async function startServer(fixtures) {
+  const requests = [];
   const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const url = new URL(request.url, 'http://x');
+    requests.push({host: request.headers.host, path: url.pathname});
+    if (url.pathname === '/redirect') {
+      response.writeHead(302, {Location: url.searchParams.get('to')}).end();
+      return;
+    }
+    response.setHeader('Access-Control-Allow-Origin', '*');
+    const path = decodeURIComponent(url.pathname);
     const [base, rest] = path.startsWith('/fixtures/') ? [fixtures, path.slice(10)] : [webDir, path.slice(1)];
     const file = normalize(join(base, rest || 'index.html'));
     if (!file.startsWith(base) || !existsSync(file) || !statSync(file).isFile()) {
@@ -41,7 +51,8 @@ export async function startServer(fixtures) {
     response.end(readFileSync(file));
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return {server, origin: `http://127.0.0.1:${server.address().port}`};
+  const port = server.address().port;
+  return {server, requests, origin: `http://127.0.0.1:${port}`, otherOrigin: `http://localhost:${port}`};
 }
 
 export function findChromium() {
@@ -77,10 +88,10 @@ export async function launchBrowser(extraArgs = []) {
 // A fixture for a whole test file: the server, the browser and a folder of pictures.
 export async function openSession(extraArgs = []) {
   const fixtures = mkdtempSync(join(tmpdir(), 'vitrascope-fixtures-'));
-  const {server, origin} = await startServer(fixtures);
+  const {server, requests, origin, otherOrigin} = await startServer(fixtures);
   const {browser, close} = await launchBrowser(extraArgs);
   return {
-    fixtures, origin, browser,
+    fixtures, origin, otherOrigin, requests, browser,
     async close() {
       await close();
       server.close();
@@ -97,6 +108,10 @@ export async function openPage(session, query = '', beforeLoad = null) {
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
   page.errors = errors;
+  page.consoleErrors = [];
+  page.on('console', (entry) => {
+    if (entry.type() === 'error') page.consoleErrors.push(entry.text());
+  });
   await page.goto(`${session.origin}/${query}`);
   await page.waitForFunction(() => document.body.dataset.ready === '1' || !document.getElementById('message').hidden);
   return page;

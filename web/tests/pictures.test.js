@@ -10,7 +10,7 @@ import {after, before, describe, it} from 'node:test';
 
 import {canvasPicture, firstDifference, message, openPage, openSession, readPpm, renderTool, runTool,
   sampleTool, waitForTitle, writePpm} from './harness.js';
-import {encodeRgb} from './png.js';
+import {chunk, encodeRgb} from './png.js';
 
 let session;
 let sample;  // 61 x 33, as a PPM reference of its own pixels
@@ -25,6 +25,13 @@ before(async () => {
   writeFileSync(at('text.png'), 'not a picture\n');
   writeFileSync(at('truncated.png'), readFileSync(at('small.png')).subarray(0, 120));
   writeFileSync(at('wide.png'), encodeRgb(16385, 1, (x) => [x & 255, 0, 0]));
+  // A few bytes that claim 16000 x 16000 pixels: refused from the header.
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(16000, 0);
+  header.writeUInt32BE(16000, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  writeFileSync(at('huge.png'), Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+    chunk('IDAT', Buffer.alloc(64)), chunk('IEND', Buffer.alloc(0))]));
 });
 after(() => session?.close());
 
@@ -36,11 +43,11 @@ const desktopSize = (page) => page.evaluate(() => `${screen.width * devicePixelR
 
 describe('a picture', () => {
   const refusals = [
-    {picture: '/fixtures/text.png', says: /^This picture cannot be read: it is not a picture this browser decodes\.$/},
+    {picture: '/fixtures/text.png', says: /^This picture cannot be read: it is not a PNG, JPEG, GIF, WebP or BMP picture\.$/},
     {picture: '/fixtures/truncated.png', says: /^This picture cannot be read/},
     {picture: '/fixtures/missing.png', says: /^The picture .*missing\.png cannot be fetched \(HTTP 404\)\.$/},
     {picture: '/fixtures/wide.png', says: /^This picture \(16385 × 1\) cannot be melted: picture too large \(limit: 16384 pixels a side, 67108864 pixels in all\)\.$/},
-    {picture: 'http://example.invalid/desktop.png', says: /^The picture http:\/\/example\.invalid\/desktop\.png is not of this page's site/},
+    {picture: 'http://example.invalid/desktop.png', says: /^The picture from http:\/\/example\.invalid is not of this page's site: only pictures from http:\/\/127\.0\.0\.1:\d+ are read\.$/},
   ];
   for (const {picture, says} of refusals) {
     it(`refused with a message, the made-up desktop left whole: ${picture}`, async () => {
@@ -49,6 +56,48 @@ describe('a picture', () => {
       assert.match(await message(page), says);
       assert.equal(await shown(page), await desktopSize(page));
       assert.notEqual(await page.title(), 'done');  // nothing melts what was not asked for
+      await page.close();
+    });
+  }
+
+  it('too large by its header is refused without being decoded', async () => {
+    const page = await openPage(session, '?picture=/fixtures/huge.png', () => {
+      const decode = window.createImageBitmap;
+      window.createImageBitmap = (...args) => {
+        document.documentElement.dataset.decoded = '1';
+        return decode(...args);
+      };
+    });
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    assert.match(await message(page), /^This picture \(16000 × 16000\) cannot be melted: picture too large/);
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.decoded), undefined);
+    await page.close();
+  });
+
+  it('redirected to another site is not fetched there', async () => {
+    const elsewhere = `${session.otherOrigin}/fixtures/small.png`;
+    const page = await openPage(session, `?picture=${encodeURIComponent(`/redirect?to=${elsewhere}`)}`);
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    assert.match(await message(page), /^The picture .*redirect.* cannot be fetched from this page's site\.$/);
+    assert.equal(await shown(page), await desktopSize(page));
+    assert.deepEqual(session.requests.filter(({host}) => host.startsWith('localhost')), []);
+    await page.close();
+  });
+
+  // Text of the address comes back only cut short and plain: a link cannot
+  // write a message of its own into the page.
+  const spoofs = [
+    'http://example.invalid/ Your browser is out of date. Call 0800 000 000 now to have it mended',
+    'http:// Your browser is out of date. Call 0800 000 000 now to have it mended',
+    `/${'Your browser is out of date. '.repeat(20)}`,
+  ];
+  for (const picture of spoofs) {
+    it(`named in the address is echoed short and plain: ${picture.slice(0, 40)}…`, async () => {
+      const page = await openPage(session, `?picture=${encodeURIComponent(picture)}`);
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      const text = await message(page);
+      assert.ok(text.length > 0 && text.length < 160, text);
+      assert.doesNotMatch(text, /out of date/, text);
       await page.close();
     });
   }
@@ -96,19 +145,32 @@ describe('the screen', () => {
     assert.ok(colours.size > 1, 'the captured screen has one colour only');
     const input = join(session.fixtures, 'captured.ppm');
     writePpm(input, captured);
-    await page.evaluate(() => { document.title = 'capturing'; });
+    // A link's frames went with its picture: the address now shows this one, unmelted.
+    const search = new URLSearchParams(await page.evaluate(() => location.search));
+    assert.deepEqual([search.get('picture'), search.get('frames')], [null, null]);
     await page.click('#start');
-    await waitForTitle(page, 'done');
+    await page.waitForFunction(() => /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.body.dataset.run === 'stopped');
+    const frames = (await page.$eval('#status', (status) => status.textContent)).match(/^Stopped after (\d+) frames\.$/)[1];
     const output = join(session.fixtures, 'captured-melted.ppm');
-    runTool(renderTool, ['--effect', '6', '--cycles', '3000', '--full', '--frames', '6', input, output]);
+    runTool(renderTool, ['--effect', '6', '--cycles', '3000', '--full', '--frames', frames, input, output]);
     assert.equal(firstDifference(await canvasPicture(page), readPpm(output)), null);
     await page.close();
   });
 
+  it('is offered only where the browser can capture it', async () => {
+    const hidden = async (before) => {
+      const page = await openPage(session, '', before);
+      const answer = await page.$eval('#capture', (button) => button.hidden && getComputedStyle(button).display === 'none');
+      await page.close();
+      return answer;
+    };
+    assert.equal(await hidden(null), false);
+    assert.equal(await hidden(() => { delete MediaDevices.prototype.getDisplayMedia; }), true);
+  });
+
   const refusals = [
-    {why: 'no screen capture in this browser',
-      before: () => { delete MediaDevices.prototype.getDisplayMedia; },
-      says: /^This browser offers no screen capture here/},
     {why: 'the prompt answered no',
       before: () => {
         MediaDevices.prototype.getDisplayMedia = () => Promise.reject(new DOMException('denied', 'NotAllowedError'));
@@ -126,4 +188,42 @@ describe('the screen', () => {
       await page.close();
     });
   }
+});
+
+describe('a picture there is no memory for', () => {
+  // The module's memory held to 128 MB: a picture of 128 MB cannot be had.
+  let small;
+  before(async () => {
+    small = await openSession(['--js-flags=--wasm-max-mem-pages=2048']);
+    const at = (name) => join(small.fixtures, name);
+    runTool(sampleTool, ['--size', '61x33', at('small.png')]);
+    runTool(sampleTool, ['--size', '40x30', at('other.png')]);
+    writeFileSync(at('large.png'), encodeRgb(16384, 2048, (x, y) => [x & 255, y & 255, 9]));
+  });
+  after(() => small?.close());
+
+  it('leaves the page working with the picture it had', async () => {
+    const page = await openPage(small, '?picture=/fixtures/small.png&effect=1&cycles=400');
+    await page.waitForFunction(() => document.getElementById('melt').width === 61);
+    const input = await page.$('#file');
+    await input.uploadFile(join(small.fixtures, 'large.png'));
+    await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 120000});
+    assert.equal(await message(page), 'This picture (16384 × 2048) is too large: there is no memory for it.');
+    assert.equal(firstDifference(await canvasPicture(page), sample), null);
+    // It still melts, as vitrascope-render does.
+    await page.click('#start');
+    await page.waitForFunction(() => /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.body.dataset.run === 'stopped');
+    const frames = (await page.$eval('#status', (status) => status.textContent)).match(/(\d+) frames/)[1];
+    const output = join(small.fixtures, 'melted.ppm');
+    runTool(renderTool, ['--effect', '1', '--cycles', '400', '--frames', frames, join(small.fixtures, 'small.png'), output]);
+    assert.equal(firstDifference(await canvasPicture(page), readPpm(output)), null);
+    // And the next picture is taken.
+    await input.uploadFile(join(small.fixtures, 'other.png'));
+    await page.waitForFunction(() => document.getElementById('melt').width === 40);
+    assert.equal(await message(page), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
 });

@@ -24,7 +24,7 @@ async function startRun(query) {
   const page = await openPage(session, query);
   await page.click('#start');
   await page.waitForFunction(() => document.fullscreenElement?.id === 'stage' &&
-      /^Frame ([3-9]|\d\d)/.test(document.getElementById('status').textContent));
+      /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
   return page;
 }
 
@@ -86,7 +86,7 @@ describe('a full-screen run', () => {
         return {x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2)};
       });
       await page.mouse.click(start.x, start.y);
-      await page.waitForFunction(() => /^Frame ([3-9]|\d\d)/.test(document.getElementById('status').textContent));
+      await page.waitForFunction(() => /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
       assert.equal(await message(page), 'Full screen was refused (NotAllowedError); the melt runs in the page.');
       let {x, y} = start;
       for (const [dx, dy, ends] of moves) {

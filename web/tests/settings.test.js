@@ -2,9 +2,12 @@
 // ranges, read from the address and written back to it.
 
 import assert from 'node:assert/strict';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {after, before, describe, it} from 'node:test';
 
 import {message, openPage, openSession} from './harness.js';
+import {encodeRgb} from './png.js';
 
 let session;
 before(async () => {
@@ -52,7 +55,8 @@ describe('the settings', () => {
   }
 
   it('go into the address as they change, keeping the rest of it', async () => {
-    const page = await openPage(session, '?frames=0&picture=/fixtures/none.png');
+    writeFileSync(join(session.fixtures, 'small.png'), encodeRgb(5, 4, (x, y) => [x * 50, y * 60, 7]));
+    const page = await openPage(session, '?frames=0&picture=/fixtures/small.png');
     await page.select('#effect', '3');
     await page.click('#full');
     const cycles = await page.$('#cycles');
@@ -61,7 +65,7 @@ describe('the settings', () => {
     await page.$eval('#cycles', (input) => input.dispatchEvent(new Event('change')));
     const search = new URLSearchParams(await page.evaluate(() => location.search));
     assert.deepEqual(Object.fromEntries(search), {
-      frames: '0', picture: '/fixtures/none.png', effect: '3', cycles: '77', full: '1', threshold: '20',
+      frames: '0', picture: '/fixtures/small.png', effect: '3', cycles: '77', full: '1', threshold: '20',
     });
     // A value the dialog would not take leaves the address as it was.
     await cycles.click({count: 3});
@@ -70,4 +74,32 @@ describe('the settings', () => {
     assert.equal(new URLSearchParams(await page.evaluate(() => location.search)).get('cycles'), '77');
     await page.close();
   });
+
+  // The address describes what is shown: a link copied from it gives the same.
+  const shownCases = [
+    {why: 'a file chosen has no address: picture= and a link\'s frames= go',
+      query: '?picture=/fixtures/small.png&frames=2&effect=5', choose: 'other.png',
+      want: {effect: '5', cycles: '5000', full: '0', threshold: '20'}},
+    {why: 'a picture= that cannot be had is not shown, nor melted',
+      query: '?picture=/fixtures/missing.png&frames=2&effect=1',
+      want: {effect: '1', cycles: '5000', full: '0', threshold: '20'}},
+    {why: 'the made-up desktop with frames= keeps them',
+      query: '?frames=2&cycles=7',
+      want: {frames: '2', effect: '0', cycles: '7', full: '0', threshold: '20'}},
+  ];
+  for (const {why, query, choose, want} of shownCases) {
+    it(`keep the address true to the picture shown: ${why}`, async () => {
+      writeFileSync(join(session.fixtures, 'small.png'), encodeRgb(5, 4, (x, y) => [x * 50, y * 60, 7]));
+      writeFileSync(join(session.fixtures, 'other.png'), encodeRgb(6, 3, (x, y) => [x * 40, y * 80, 9]));
+      const page = await openPage(session, query);
+      await page.waitForFunction(() => document.body.dataset.ready === '1');
+      if (choose) {
+        await (await page.$('#file')).uploadFile(join(session.fixtures, choose));
+        await page.waitForFunction(() => document.getElementById('melt').width === 6);
+      }
+      const search = new URLSearchParams(await page.evaluate(() => location.search));
+      assert.deepEqual(Object.fromEntries(search), want);
+      await page.close();
+    });
+  }
 });

@@ -195,6 +195,16 @@ TEST_F(RenderToolTest, DefaultsAreFiveThousandStepsAndAHundredFramesOfMedium) {
   EXPECT_EQ(ReadPicture(Path("out.png")).pixels, MeltInProcess(input, Melt{}).pixels);
 }
 
+// The saver's setting runs any non-negative 32-bit count; so does the tool.
+TEST_F(RenderToolTest, TakesTheLargestCountOfStepsTheSaverTakes) {
+  const Picture input = TestPicture(7, 5);
+  WritePicture("in.ppm", input);
+  const ToolResult result =
+      RunTool({"--cycles", "2147483647", "--frames", "0", "in.ppm", "out.ppm"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(ReadPicture(Path("out.ppm")).pixels, input.pixels);
+}
+
 TEST_F(RenderToolTest, PreviewPaintsTheThumbnailAndMeltsFiftyFramesThere) {
   const Picture input = TestPicture();
   WritePicture("in.ppm", input);
@@ -282,6 +292,8 @@ TEST_F(RenderToolTest, BadInputEndsWithOneLineAndNoOutput) {
       {{"--effect", "3x", "in.ppm", "out.ppm"}, "--effect"},
       {{"--cycles", "-5", "in.ppm", "out.ppm"}, "--cycles"},
       {{"--cycles", "99999999999", "in.ppm", "out.ppm"}, "--cycles"},
+      {{"--cycles", "2147483648", "in.ppm", "out.ppm"},
+       "--cycles wants a whole number in 0...2147483647"},
       {{"--frames", "1e3", "in.ppm", "out.ppm"}, "--frames"},
       {{"--frames", "", "in.ppm", "out.ppm"}, "--frames"},
       {{"--preview", "1,2,3", "in.ppm", "out.ppm"}, "--preview"},
