@@ -68,6 +68,19 @@ add_custom_target(vitrascope_compressed_docs ALL DEPENDS ${compressed_files})
 install(FILES ${compressed_dir}/changelog.gz ${packaging_dir}/debian/copyright
         DESTINATION ${VITRASCOPE_INSTALL_DOCDIR})
 install(FILES ${packaging_dir}/vitrascope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# KWin grants its screenshot interface to a binary by the full path in an
+# installed .desktop file: written at install time, when the prefix is known.
+set(saver_entry_template ${packaging_dir}/vitrascope-saver.desktop.in)
+set(saver_entry_file ${CMAKE_BINARY_DIR}/packaging/vitrascope-saver.desktop)
+install(CODE "
+  set(bin_dir \"${CMAKE_INSTALL_BINDIR}\")
+  if(NOT IS_ABSOLUTE \"\${bin_dir}\")
+    set(bin_dir \"\${CMAKE_INSTALL_PREFIX}/\${bin_dir}\")
+  endif()
+  set(VITRASCOPE_SAVER_PATH \"\${bin_dir}/vitrascope\")
+  configure_file(\"${saver_entry_template}\" \"${saver_entry_file}\" @ONLY)
+")
+install(FILES ${saver_entry_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/png/vitrascope-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

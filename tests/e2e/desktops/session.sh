@@ -1,0 +1,154 @@
+# shellcheck shell=bash
+# Shared by the KDE and GNOME scripts: the Wayland scripts' helpers
+# (../wayland/common.sh: the work folder, failures, settings, renders,
+# comparisons), and a desktop user's session as real ones run: everything
+# as nobody when we are root (KWin's interfaces check the binary of each
+# client, so the saver runs as that user too), its own HOME, runtime
+# folder and session bus. The binaries are copied where nobody can run
+# them ($work/bin), beside the .desktop files that grant them KWin's
+# restricted interfaces ($work/share/applications).
+# shellcheck source=../wayland/common.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../wayland/common.sh"
+wallpaper="${VITRASCOPE_WALLPAPER:?}"
+saver_desktop_in="${VITRASCOPE_SAVER_DESKTOP_FILE:?}"
+compositor_log=""
+
+fail() {
+  echo "$(basename "$0"): $*" >&2
+  if [ -n "$compositor_log" ] && [ -s "$compositor_log" ]; then
+    echo "--- the last lines of the compositor's log:" >&2
+    tail -n 15 "$compositor_log" >&2
+  fi
+  exit 1
+}
+
+# as_user COMMAND...: COMMAND as the session's user.
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# start_session: the user's HOME, runtime folder, session bus and copies
+# of the binaries. Exports HOME, XDG_RUNTIME_DIR, XDG_DATA_DIRS,
+# DBUS_SESSION_BUS_ADDRESS; sets saver, pointer, wallpaper to the copies.
+start_session() {
+  need_tools setpriv dbus-daemon dbus-send compare sqlite3
+  mkdir -m 700 "$work/run" "$work/home"
+  mkdir -p "$work/bin" "$work/share/applications" "$work/services"
+  cp "$saver" "$work/bin/vitrascope"
+  cp "$pointer" "$work/bin/vitrascope-fake-pointer"
+  cp "$wallpaper" "$work/bin/vitrascope-wallpaper"
+  saver="$work/bin/vitrascope"
+  pointer="$work/bin/vitrascope-fake-pointer"
+  wallpaper="$work/bin/vitrascope-wallpaper"
+  sed "s|@VITRASCOPE_SAVER_PATH@|$saver|" "$saver_desktop_in" \
+    >"$work/share/applications/vitrascope-saver.desktop"
+  printf '[Desktop Entry]\nType=Application\nName=Test pointer\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
+    "$pointer" >"$work/share/applications/vitrascope-fake-pointer.desktop"
+  chmod -R a+rX "$work/bin" "$work/share"
+  give_to_nobody "$work/run" "$work/home"
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
+  export XDG_DATA_DIRS="$work/share:/usr/local/share:/usr/share"
+  cat >"$work/session-bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/run/bus</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  chmod 644 "$work/session-bus.conf"
+  as_user dbus-daemon --config-file="$work/session-bus.conf" --nofork --nopidfile \
+    >"$work/session-bus.log" 2>&1 &
+  pids+=($!)
+  local tries=0
+  until [ -S "$work/run/bus" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "the session bus did not start: $(cat "$work/session-bus.log")"
+    sleep 0.05
+  done
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
+  # The saver's store, made as the user makes it.
+  export VITRASCOPE_REGISTRY="$work/home/registry.sqlite"
+}
+
+# The store is written by put_settings as whoever runs the script.
+use_user_settings() {
+  use_settings "$@"
+  give_to_nobody "$VITRASCOPE_REGISTRY"
+}
+
+# bus_has NAME: NAME has an owner on the session bus.
+bus_has() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q "boolean true"
+}
+# wait_for_name NAME WHAT [SECONDS]: until NAME is on the session bus.
+wait_for_name() {
+  local deadline=$((SECONDS + ${3:-30}))
+  until bus_has "$1"; do
+    [ $SECONDS -lt $deadline ] || fail "$2 did not come on the session bus"
+    sleep 0.1
+  done
+}
+
+# start_user_saver [ENV=VALUE...]: `vitrascope /s` as the user, its stats
+# on; sets saver_pid; its stderr in $work/saver.err.
+start_user_saver() {
+  as_user env VITRASCOPE_WAYLAND_STATS=1 "$@" "$saver" /s \
+    >"$work/saver.out" 2>"$work/saver.err" 5>&- 6>&- &
+  saver_pid=$!
+  pids+=("$saver_pid")
+}
+
+# The test's pointer reading commands from a pipe (as the user: KWin's
+# fake input is granted by the binary's .desktop file); `point COMMAND`
+# (../wayland/common.sh) waits for its "ok".
+start_user_pointer() {
+  rm -f "$work/pointer.in" "$work/pointer.out"
+  mkfifo "$work/pointer.in"
+  : >"$work/pointer.out"
+  as_user "$pointer" <"$work/pointer.in" >"$work/pointer.out" 2>"$work/pointer.err" &
+  pointer_pid=$!
+  exec 5>"$work/pointer.in"
+  pointer_oks=0
+  local tries=0
+  until grep -q '^ready$' "$work/pointer.out"; do
+    tries=$((tries + 1))
+    [ $tries -lt 500 ] || fail "the pointer did not start: $(cat "$work/pointer.err")"
+    kill -0 "$pointer_pid" 2>/dev/null || fail "the pointer ended: $(cat "$work/pointer.err")"
+    sleep 0.02
+  done
+}
+
+# shots_until NAME REFERENCE [SECONDS]: `take_shot NAME` until it is
+# REFERENCE to the pixel (10 s at most).
+shots_until() {
+  local deadline=$((SECONDS + ${3:-10})) count
+  while :; do
+    take_shot "$1"
+    count="$(differing "$2" "$work/$1.png")"
+    [ "$count" = 0 ] && return 0
+    [ $SECONDS -lt $deadline ] || fail "the screen never showed $(basename "$2") ($count pixels differ in $1.png)"
+    sleep 0.1
+  done
+}
+# shown_other_than NAME REFERENCE [SECONDS]: `take_shot NAME` until it
+# differs from REFERENCE (the saver is up).
+shown_other_than() {
+  local deadline=$((SECONDS + ${3:-15}))
+  while take_shot "$1" && [ "$(differing "$2" "$work/$1.png")" = 0 ]; do
+    [ $SECONDS -lt $deadline ] || fail "the saver never showed: $(cat "$work/saver.err")"
+    kill -0 "$saver_pid" 2>/dev/null || fail "the saver ended: $(cat "$work/saver.err")"
+    sleep 0.1
+  done
+}
