@@ -34,9 +34,13 @@ vitrascope_wayland_protocol(vitrascope-wallpaper xdg-shell.xml)
 vitrascope_wayland_protocol(vitrascope-wallpaper wlr-layer-shell-unstable-v1.xml)
 target_link_libraries(vitrascope-wallpaper PRIVATE PkgConfig::WAYLAND_CLIENT)
 
+add_executable(vitrascope-remote-pointer ${desktops_e2e_dir}/RemotePointer.cpp)
+target_link_libraries(vitrascope-remote-pointer PRIVATE PkgConfig::DESKTOPS_SYSTEMD)
+
 set(desktops_e2e_env
   "VITRASCOPE_SAVER=$<TARGET_FILE:vitrascope>"
   "VITRASCOPE_POINTER=$<TARGET_FILE:vitrascope-fake-pointer>"
+  "VITRASCOPE_REMOTE_POINTER=$<TARGET_FILE:vitrascope-remote-pointer>"
   "VITRASCOPE_WALLPAPER=$<TARGET_FILE:vitrascope-wallpaper>"
   "VITRASCOPE_RENDER=$<TARGET_FILE:vitrascope-render>"
   "VITRASCOPE_SAMPLE=$<TARGET_FILE:vitrascope-sample>"
@@ -57,3 +61,5 @@ endfunction()
 desktops_e2e_test(KWinMeltOneOutput kwin-melt 1 1)
 desktops_e2e_test(KWinMeltTwoOutputs kwin-melt 2 1)
 desktops_e2e_test(KWinMeltScale2 kwin-melt 1 2)
+desktops_e2e_test(GnomeMeltOneMonitor gnome-melt 1)
+desktops_e2e_test(GnomeMeltTwoMonitors gnome-melt 2)

@@ -7,8 +7,31 @@
 # folder and session bus. The binaries are copied where nobody can run
 # them ($work/bin), beside the .desktop files that grant them KWin's
 # restricted interfaces ($work/share/applications).
+#
+# As root the script runs in a PID and mount namespace of its own (and a
+# network one when it sets namespace_net before sourcing this): what the
+# session's bus starts on demand (portals, the permission store) ends
+# with the script, and what it mounts is seen by nobody else.
+if [ "$(id -u)" -eq 0 ] && [ -z "${VITRASCOPE_IN_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
+  VITRASCOPE_IN_NAMESPACE=1 exec unshare --mount --pid --fork --kill-child --mount-proc \
+    --propagation private ${namespace_net:+--net} -- "$0" "$@"
+fi
 # shellcheck source=../wayland/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../wayland/common.sh"
+# The first process of its namespace, the script may end every other one
+# there (all started for it), and the mounts they made in the work folder.
+end_session() {
+  stop_pointer
+  if [ "$$" = 1 ]; then
+    { kill -9 -1 && wait; } 2>/dev/null || true
+    local mount
+    for mount in $(awk -v work="$work/" 'index($5, work) == 1 {print $5}' /proc/self/mountinfo | sort -r); do
+      umount -l "$mount" 2>/dev/null || true
+    done
+  fi
+  cleanup
+}
+trap end_session EXIT
 wallpaper="${VITRASCOPE_WALLPAPER:?}"
 saver_desktop_in="${VITRASCOPE_SAVER_DESKTOP_FILE:?}"
 compositor_log=""
