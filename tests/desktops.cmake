@@ -45,6 +45,9 @@ set(desktops_e2e_env
   "VITRASCOPE_RENDER=$<TARGET_FILE:vitrascope-render>"
   "VITRASCOPE_SAMPLE=$<TARGET_FILE:vitrascope-sample>"
   "VITRASCOPE_SAVER_DESKTOP_FILE=${PROJECT_SOURCE_DIR}/packaging/vitrascope-saver.desktop.in")
+if(TARGET vitrascope-screen-consent)
+  list(APPEND desktops_e2e_env "VITRASCOPE_SCREEN_CONSENT=$<TARGET_FILE:vitrascope-screen-consent>")
+endif()
 
 # desktops_e2e_test(NAME SCRIPT [ARGS...] [TIMEOUT seconds])
 function(desktops_e2e_test name script)
@@ -63,3 +66,4 @@ desktops_e2e_test(KWinMeltTwoOutputs kwin-melt 2 1)
 desktops_e2e_test(KWinMeltScale2 kwin-melt 1 2)
 desktops_e2e_test(GnomeMeltOneMonitor gnome-melt 1)
 desktops_e2e_test(GnomeMeltTwoMonitors gnome-melt 2)
+desktops_e2e_test(GnomeConsent gnome-consent)

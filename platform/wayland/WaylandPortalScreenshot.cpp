@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace platform::wayland {
 namespace {
@@ -217,11 +218,35 @@ std::string LocalPath(const std::string& uri);
 
 // Closes the request (a dialog it opened goes with it) and waits a moment
 // for an answer already on its way; a file such an answer names is removed.
+// The services that may show a dialog for the portal: the desktop backends
+// and GNOME Shell's own (its consent dialog), which open it at the
+// request's path.
+std::vector<std::string> DialogOwners(sd_bus* bus) {
+  std::vector<std::string> owners;
+  char** names = nullptr;
+  if (sd_bus_list_names(bus, &names, nullptr) < 0 || names == nullptr) return owners;
+  for (char** name = names; *name != nullptr; ++name) {
+    if (std::strncmp(*name, kBackendPrefix, std::strlen(kBackendPrefix)) == 0 ||
+        std::strcmp(*name, "org.gnome.Shell.Portal") == 0) {
+      owners.emplace_back(*name);
+    }
+    std::free(*name);
+  }
+  std::free(names);
+  return owners;
+}
+
 void CloseRequest(sd_bus* bus, const std::string& handle, Response* response) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  sd_bus_call_method(bus, response->portal.c_str(), handle.c_str(),
-                     "org.freedesktop.portal.Request", "Close", &error, nullptr, "");
-  sd_bus_error_free(&error);
+  // Not waited on: a portal may answer Close only once its dialog is gone.
+  sd_bus_call_method_async(bus, nullptr, response->portal.c_str(), handle.c_str(),
+                           "org.freedesktop.portal.Request", "Close", nullptr, nullptr, "");
+  // The portal does not pass Close on to a consent dialog it asked for
+  // itself: that dialog is closed where it is shown.
+  for (const std::string& owner : DialogOwners(bus)) {
+    sd_bus_call_method_async(bus, nullptr, owner.c_str(), handle.c_str(),
+                             "org.freedesktop.impl.portal.Request", "Close", nullptr, nullptr, "");
+  }
+  sd_bus_flush(bus);
   bool timedOut = false;
   std::string ignored;
   if (!AwaitResponse(bus, *response, kLateAnswerUs, &timedOut, &ignored)) return;
@@ -248,12 +273,60 @@ std::string RefusalWhy(const Response& response) {
   return "the screenshot portal failed (response " + std::to_string(response.code) + ")";
 }
 
+bool DesktopIsGnome() {
+  const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+  if (desktops == nullptr) return false;
+  const std::string list = std::string(":") + desktops + ":";
+  return list.find(":GNOME:") != std::string::npos;
+}
+
+// Whether the user allowed screenshots through GNOME's dialog: the answer
+// it keeps in the permission store (read only; the user's answer is what
+// writes it).
+bool GnomeAllowsScreenshots(sd_bus* bus) {
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* rawReply = nullptr;
+  const int r = sd_bus_call_method(bus, "org.freedesktop.impl.portal.PermissionStore",
+                                   "/org/freedesktop/impl/portal/PermissionStore",
+                                   "org.freedesktop.impl.portal.PermissionStore", "Lookup", &error,
+                                   &rawReply, "ss", "screenshot", "screenshot");
+  Message reply(rawReply);
+  sd_bus_error_free(&error);
+  if (r < 0) return false;
+  bool allowed = false;
+  if (sd_bus_message_enter_container(reply.get(), 'a', "{sas}") < 0) return false;
+  while (sd_bus_message_enter_container(reply.get(), 'e', "sas") > 0) {
+    const char* app = nullptr;
+    char** answers = nullptr;
+    if (sd_bus_message_read(reply.get(), "s", &app) < 0 ||
+        sd_bus_message_read_strv(reply.get(), &answers) < 0) {
+      return false;
+    }
+    for (char** answer = answers; answer != nullptr && *answer != nullptr; ++answer) {
+      if (app != nullptr && *app == '\0' && std::strcmp(*answer, "yes") == 0) allowed = true;
+      std::free(*answer);
+    }
+    std::free(answers);
+    if (sd_bus_message_exit_container(reply.get()) < 0) return false;
+  }
+  return allowed;
+}
+
 // Asks for the screenshot and waits for its Response; the file's URI in *uri.
 bool RequestScreenshot(sd_bus* bus, PortalWait wait, std::string* uri, std::string* why) {
   const std::string token = "vitrascope" + std::to_string(getpid());
   const std::string expected = RequestPath(bus, token);
   if (expected.empty()) {
     *why = "the session bus gave no unique name";
+    return false;
+  }
+  // GNOME's portal asks for consent in a dialog that closing the request
+  // leaves on the screen, over the saver: unattended, it is not asked
+  // until the user has answered once.
+  if (wait == PortalWait::kUnattended && DesktopIsGnome() && !GnomeAllowsScreenshots(bus)) {
+    *why =
+        "GNOME asks the user before a program reads the screen, and nobody is there to answer; "
+        "run vitrascope-screen-consent once and answer \"Allow\"";
     return false;
   }
   Response response;

@@ -4,11 +4,13 @@
 //
 //   vitrascope-remote-pointer     commands from stdin, one a line
 //
-// Commands: "move DX DY" (relative motion), "quit". Each prints "ok" once
+// Commands: "move DX DY" (relative motion), "click" (the left button
+// pressed and released), "quit". Each prints "ok" once
 // Mutter has taken it, or a line on stderr and exits 1. It first prints
 // "ready" once its session has started.
 #include <systemd/sd-bus.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -32,8 +34,8 @@ int main() {
   if (sd_bus_open_user(&bus) < 0) return Fail("no session bus");
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
-  if (sd_bus_call_method(bus, kMutter, "/org/gnome/Mutter/RemoteDesktop", kMutter,
-                         "CreateSession", &error, &reply, "") < 0) {
+  if (sd_bus_call_method(bus, kMutter, "/org/gnome/Mutter/RemoteDesktop", kMutter, "CreateSession",
+                         &error, &reply, "") < 0) {
     return Fail("Mutter made no remote desktop session", &error);
   }
   const char* path = nullptr;
@@ -41,8 +43,8 @@ int main() {
   const std::string session = path;
   sd_bus_message_unref(reply);
   const std::string interface = std::string(kMutter) + ".Session";
-  if (sd_bus_call_method(bus, kMutter, session.c_str(), interface.c_str(), "Start", &error,
-                         nullptr, "") < 0) {
+  if (sd_bus_call_method(bus, kMutter, session.c_str(), interface.c_str(), "Start", &error, nullptr,
+                         "") < 0) {
     return Fail("the remote desktop session did not start", &error);
   }
   std::printf("ready\n");
@@ -55,10 +57,22 @@ int main() {
     if (command == "quit") break;
     double dx = 0;
     double dy = 0;
-    if (command != "move" || !(words >> dx >> dy)) return Fail("unknown command: " + line);
-    if (sd_bus_call_method(bus, kMutter, session.c_str(), interface.c_str(),
-                           "NotifyPointerMotionRelative", &error, nullptr, "dd", dx, dy) < 0) {
-      return Fail("Mutter refused the motion", &error);
+    if (command == "click") {
+      constexpr int32_t kLeftButton = 272;  // BTN_LEFT
+      for (const int pressed : {1, 0}) {
+        if (sd_bus_call_method(bus, kMutter, session.c_str(), interface.c_str(),
+                               "NotifyPointerButton", &error, nullptr, "ib", kLeftButton,
+                               pressed) < 0) {
+          return Fail("Mutter refused the click", &error);
+        }
+      }
+    } else if (command == "move" && words >> dx >> dy) {
+      if (sd_bus_call_method(bus, kMutter, session.c_str(), interface.c_str(),
+                             "NotifyPointerMotionRelative", &error, nullptr, "dd", dx, dy) < 0) {
+        return Fail("Mutter refused the motion", &error);
+      }
+    } else {
+      return Fail("unknown command: " + line);
     }
     std::printf("ok\n");
     std::fflush(stdout);

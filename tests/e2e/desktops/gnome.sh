@@ -104,11 +104,11 @@ overview_shown() {
 }
 
 # past_the_minute: returns at the start of a minute when the next is less
-# than 15 s away: the top bar's clock stays as it is for the next shots.
+# than 30 s away: the top bar's clock stays as it is for the next shots.
 past_the_minute() {
   local second
   second=$((10#$(date +%S)))
-  if [ "$second" -ge 45 ]; then sleep $((61 - second)); fi
+  if [ "$second" -ge 30 ]; then sleep $((61 - second)); fi
 }
 
 # take_shot NAME: what the monitors show, into $work/NAME.png.
