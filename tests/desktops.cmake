@@ -45,8 +45,9 @@ set(desktops_e2e_env
   "VITRASCOPE_RENDER=$<TARGET_FILE:vitrascope-render>"
   "VITRASCOPE_SAMPLE=$<TARGET_FILE:vitrascope-sample>"
   "VITRASCOPE_SAVER_DESKTOP_FILE=${PROJECT_SOURCE_DIR}/packaging/vitrascope-saver.desktop.in")
-if(TARGET vitrascope-screen-consent)
-  list(APPEND desktops_e2e_env "VITRASCOPE_SCREEN_CONSENT=$<TARGET_FILE:vitrascope-screen-consent>")
+if(TARGET vitrascope-screen-consent AND TARGET vitrascope-idle)
+  list(APPEND desktops_e2e_env "VITRASCOPE_SCREEN_CONSENT=$<TARGET_FILE:vitrascope-screen-consent>"
+       "VITRASCOPE_IDLE=$<TARGET_FILE:vitrascope-idle>")
 endif()
 
 # desktops_e2e_test(NAME SCRIPT [ARGS...] [TIMEOUT seconds])
@@ -67,3 +68,4 @@ desktops_e2e_test(KWinMeltScale2 kwin-melt 1 2)
 desktops_e2e_test(GnomeMeltOneMonitor gnome-melt 1)
 desktops_e2e_test(GnomeMeltTwoMonitors gnome-melt 2)
 desktops_e2e_test(GnomeConsent gnome-consent)
+desktops_e2e_test(GnomeIdleStarter gnome-idle)
