@@ -171,8 +171,8 @@ bool KWinAbsent(const sd_bus_error& error) {
 std::string CallError(const sd_bus_error& error, int r) {
   if (KWinAbsent(error)) return "KWin offers no org.kde.KWin.ScreenShot2";
   if (sd_bus_error_has_name(&error, "org.kde.KWin.ScreenShot2.Error.NoAuthorized")) {
-    return "KWin does not grant org.kde.KWin.ScreenShot2 to this program (is vitrascope.desktop "
-           "installed?)";
+    return "KWin does not grant org.kde.KWin.ScreenShot2 to this program (its installed "
+           "vitrascope-saver.desktop names another)";
   }
   return std::string("org.kde.KWin.ScreenShot2 failed: ") +
          (error.message != nullptr ? error.message : Errno(r).c_str());

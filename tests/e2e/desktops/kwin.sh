@@ -13,6 +13,9 @@ wallpaper_pid=""
 start_kwin() {
   local size="$1" count="${2:-1}" scale="${3:-1}"
   need_tools kwin_wayland spectacle
+  # What the session's bus starts on demand (KDE's portal) sees the desktop.
+  export XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=kwin-test QT_QPA_PLATFORM=wayland
+  unset DISPLAY
   start_session
   # Debian's binary carries a file capability that a container refuses to
   # grant: a copy of it without one.
@@ -34,7 +37,6 @@ start_kwin() {
     kill -0 "$kwin_pid" 2>/dev/null || fail "KWin ended at its start"
     sleep 0.05
   done
-  export WAYLAND_DISPLAY=kwin-test
   wait_for_name org.kde.KWin KWin
   # Its screenshot interface comes with its effects, after its name.
   tries=0
