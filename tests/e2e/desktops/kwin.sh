@@ -7,11 +7,19 @@
 kwin_pid=""
 wallpaper_pid=""
 
-# start_kwin WxH [OUTPUTS [SCALE]]: KWin with OUTPUTS virtual outputs of
-# WxH pixels each (1 by default) at SCALE (1); returns once the wallpaper
-# shows and KWin's screenshot interface answers. Sets WAYLAND_DISPLAY.
+# start_kwin WxH [OUTPUTS [SCALE [xwayland]]]: KWin with OUTPUTS virtual
+# outputs of WxH pixels each (1 by default) at SCALE (1), and Xwayland when
+# asked (the script then sets namespace_net, to keep its X sockets to
+# itself); returns once the wallpaper shows and KWin's screenshot interface
+# answers. Sets WAYLAND_DISPLAY.
 start_kwin() {
-  local size="$1" count="${2:-1}" scale="${3:-1}"
+  local size="$1" count="${2:-1}" scale="${3:-1}" xwayland=()
+  if [ "${4:-}" = xwayland ]; then
+    [ "$$" = 1 ] || skip_test "Xwayland's sockets are kept private in a namespace, which only root makes here"
+    mkdir -p -m 1777 /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+    xwayland=(--xwayland)
+  fi
   need_tools kwin_wayland spectacle
   # What the session's bus starts on demand (KDE's portal) sees the desktop.
   export XDG_CURRENT_DESKTOP=KDE WAYLAND_DISPLAY=kwin-test QT_QPA_PLATFORM=wayland
@@ -26,7 +34,7 @@ start_kwin() {
   # (llvmpipe where there is no GPU).
   as_user env -u DISPLAY -u QT_QPA_PLATFORM \
     "$work/bin/kwin_wayland" --virtual --width "${size%x*}" --height "${size#*x}" \
-    --output-count "$count" --scale "$scale" --socket kwin-test --no-lockscreen \
+    --output-count "$count" --scale "$scale" --socket kwin-test --no-lockscreen "${xwayland[@]}" \
     >"$compositor_log" 2>&1 &
   kwin_pid=$!
   pids+=("$kwin_pid")
