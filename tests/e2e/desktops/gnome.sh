@@ -49,27 +49,7 @@ picture-uri='file://$work/wallpaper.png'
 picture-options='zoom'
 SETTINGS
   give_to_nobody -R "$HOME/.config"
-  cat >"$work/system-bus.conf" <<CONF
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$work/system-bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-  dbus-daemon --config-file="$work/system-bus.conf" --nofork --nopidfile >"$work/system-bus.log" 2>&1 &
-  pids+=($!)
-  local tries=0
-  until [ -S "$work/system-bus" ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 100 ] || fail "the system bus did not start: $(cat "$work/system-bus.log")"
-    sleep 0.05
-  done
+  start_own_bus system "$work/system-bus"
   export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus"
   compositor_log="$work/gnome-shell.log"
   as_user gnome-shell --headless --wayland "${monitors[@]}" --wayland-display "$WAYLAND_DISPLAY" \
@@ -88,13 +68,7 @@ CONF
     kill -0 "$shell_pid" 2>/dev/null || fail "GNOME Shell ended at its start"
     sleep 0.2
   done
-  take_shot settling
-  tries=0
-  while sleep 0.5 && mv "$work/settling.png" "$work/desktop.png" && take_shot settling &&
-    [ "$(differing "$work/desktop.png" "$work/settling.png")" != 0 ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 40 ] || fail "GNOME's desktop never settled"
-  done
+  settle "GNOME's desktop" 0.5
 }
 
 overview_shown() {

@@ -1,33 +1,10 @@
 #!/usr/bin/env bash
 # The settings dialog on KDE Plasma: `vitrascope /c` in a Wayland session
-# opens its dialog over KWin's Xwayland, and Cancel closes it.
+# opens its dialog over KWin's Xwayland, and Escape closes it.
 set -euo pipefail
 namespace_net=1
 . "$(dirname "$0")/kwin.sh"
-need_tools xdotool
 
 start_kwin 800x600 1 1 xwayland
-deadline=$((SECONDS + 20))
-until [ -n "$(ls /tmp/.X11-unix 2>/dev/null)" ]; do
-  [ $SECONDS -lt $deadline ] || fail "KWin started no Xwayland: $(ls -a "$work/run" /tmp/.X11-unix | tr "\n" " ")"
-  sleep 0.1
-done
-DISPLAY=":$(ls /tmp/.X11-unix | head -n1 | tr -dc 0-9)"
-# KWin's Xwayland lets its own user in (the dialog runs as that user).
-export DISPLAY
-as_user "$saver" /c >"$work/dialog.log" 2>&1 &
-dialog_pid=$!
-pids+=("$dialog_pid")
-window=""
-for _ in $(seq 200); do
-  window="$(as_user xdotool search --name '^Configurations$' 2>/dev/null | head -n1 || true)"
-  [ -n "$window" ] && break
-  kill -0 "$dialog_pid" 2>/dev/null || fail "the dialog ended: $(cat "$work/dialog.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no dialog appeared: $(cat "$work/dialog.log")"
-sleep 0.3
-as_user xdotool windowactivate --sync "$window" key Escape 2>/dev/null ||
-  as_user xdotool key --window "$window" Escape
-wait_for_exit "$dialog_pid" 10 || fail "the dialog stayed after Escape"
+settings_dialog_opens
 echo "kwin-dialog: the settings dialog opened over Xwayland ($DISPLAY) and closed"

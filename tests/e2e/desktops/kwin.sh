@@ -69,14 +69,7 @@ start_kwin() {
     kill -0 "$wallpaper_pid" 2>/dev/null || fail "the wallpaper ended: $(cat "$work/wallpaper.err")"
     sleep 0.02
   done
-  # Settled once two shots agree.
-  take_shot settling
-  tries=0
-  while sleep 0.2 && mv "$work/settling.png" "$work/desktop.png" && take_shot settling &&
-    [ "$(differing "$work/desktop.png" "$work/settling.png")" != 0 ]; do
-    tries=$((tries + 1))
-    [ $tries -lt 50 ] || fail "KWin's desktop never settled"
-  done
+  settle "KWin's desktop"
 }
 
 # take_shot NAME: what every output shows, side by side at its own pixels,

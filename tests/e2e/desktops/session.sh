@@ -75,12 +75,24 @@ start_session() {
   give_to_nobody "$work/run" "$work/home"
   export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
   export XDG_DATA_DIRS="$work/share:/usr/local/share:/usr/share"
-  cat >"$work/session-bus.conf" <<CONF
+  start_own_bus session "$work/run/bus" as_user
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
+  # The saver's store, made as the user makes it.
+  export VITRASCOPE_REGISTRY="$work/home/registry.sqlite"
+}
+
+# start_own_bus session|system SOCKET [as_user]: a dbus-daemon of that type
+# listening on SOCKET, open to every user (the session's and ours), run as
+# the session's user when asked; returns once it listens.
+start_own_bus() {
+  local type="$1" socket="$2" services=""
+  [ "$type" = session ] && services="<standard_session_servicedirs/>"
+  cat >"$work/$type-bus.conf" <<CONF
 <busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/run/bus</listen>
+  <type>$type</type>
+  <listen>unix:path=$socket</listen>
   <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
+  $services
   <policy context="default">
     <allow user="*"/>
     <allow send_destination="*" eavesdrop="true"/>
@@ -89,19 +101,56 @@ start_session() {
   </policy>
 </busconfig>
 CONF
-  chmod 644 "$work/session-bus.conf"
-  as_user dbus-daemon --config-file="$work/session-bus.conf" --nofork --nopidfile \
-    >"$work/session-bus.log" 2>&1 &
+  chmod 644 "$work/$type-bus.conf"
+  ${3:-} dbus-daemon --config-file="$work/$type-bus.conf" --nofork --nopidfile \
+    >"$work/$type-bus.log" 2>&1 &
   pids+=($!)
   local tries=0
-  until [ -S "$work/run/bus" ]; do
+  until [ -S "$socket" ]; do
     tries=$((tries + 1))
-    [ $tries -lt 100 ] || fail "the session bus did not start: $(cat "$work/session-bus.log")"
+    [ $tries -lt 100 ] || fail "the $type bus did not start: $(cat "$work/$type-bus.log")"
     sleep 0.05
   done
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/run/bus"
-  # The saver's store, made as the user makes it.
-  export VITRASCOPE_REGISTRY="$work/home/registry.sqlite"
+}
+
+# settle WHAT [PAUSE]: `take_shot` until two shots PAUSE (0.2) seconds apart agree;
+# the last one is $work/desktop.png.
+settle() {
+  local tries=0
+  take_shot settling
+  while sleep "${2:-0.2}" && mv "$work/settling.png" "$work/desktop.png" && take_shot settling &&
+    [ "$(differing "$work/desktop.png" "$work/settling.png")" != 0 ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 50 ] || fail "$1 never settled"
+  done
+}
+
+# settings_dialog_opens: `vitrascope /c` as the user opens its dialog over
+# the compositor's Xwayland (the only X display in the namespace's private
+# /tmp/.X11-unix), and Escape closes it.
+settings_dialog_opens() {
+  need_tools xdotool
+  local deadline=$((SECONDS + 20)) window="" dialog_pid
+  until [ -n "$(ls /tmp/.X11-unix 2>/dev/null)" ]; do
+    [ $SECONDS -lt $deadline ] || fail "the compositor started no Xwayland"
+    sleep 0.1
+  done
+  DISPLAY=":$(ls /tmp/.X11-unix | head -n1 | tr -dc 0-9)"
+  export DISPLAY
+  as_user "$saver" /c >"$work/dialog.log" 2>&1 &
+  dialog_pid=$!
+  pids+=("$dialog_pid")
+  for _ in $(seq 200); do
+    window="$(as_user xdotool search --name '^Configurations$' 2>/dev/null | head -n1 || true)"
+    [ -n "$window" ] && break
+    kill -0 "$dialog_pid" 2>/dev/null || fail "the dialog ended: $(cat "$work/dialog.log")"
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no dialog appeared: $(cat "$work/dialog.log")"
+  sleep 0.3
+  as_user xdotool windowactivate --sync "$window" key Escape 2>/dev/null ||
+    as_user xdotool key --window "$window" Escape
+  wait_for_exit "$dialog_pid" 10 || fail "the dialog stayed after Escape"
 }
 
 # The store is written by put_settings as whoever runs the script.
