@@ -3,7 +3,8 @@
 # path only where its XML is), the protocol code
 # generated for it, the screenshot portal where its source is there.
 file(GLOB wayland_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-foreach(built_always WaylandPortalScreenshot WaylandKWinScreenShot WaylandDamage WaylandLayout WaylandPixels
+foreach(built_always WaylandPortalScreenshot WaylandKWinScreenShot WaylandDamage WaylandLayout
+                     WaylandPixels
                      WaylandPointerTrack WaylandImageCopyCapture)
   list(REMOVE_ITEM wayland_sources ${CMAKE_CURRENT_LIST_DIR}/${built_always}.cpp)
 endforeach()

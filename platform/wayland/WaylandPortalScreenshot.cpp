@@ -6,10 +6,12 @@
 //              with %-escapes; any PNG libpng reads, read as the render
 //              tool reads it (palette and grey expanded, 16-bit samples
 //              by their high byte, alpha dropped).
-//              Unattended, a short bound, then Request.Close (GNOME's
-//              consent dialog goes with it); a backend or portal that
-//              ends while answering, and KDE's refusal without a
-//              Pictures folder, each said as such.
+//              Unattended, a short bound, then Request.Close and a late
+//              answer's file removed; on GNOME, not asked at all until
+//              the user has allowed screenshots (the permission store,
+//              read only). A backend or portal that ends while answering,
+//              and KDE's refusal without a Pictures folder, each said as
+//              such.
 // LIMITATIONS  a URI that is not a local regular file is refused.
 // DEPENDS      sd-bus (libsystemd), libpng.
 #include "platform/wayland/WaylandPortalScreenshot.h"
@@ -28,7 +30,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace platform::wayland {
 namespace {
@@ -216,36 +217,13 @@ bool IsFolder(const std::string& path) {
 // "file:///a%20b.png" -> "/a b.png"; "" for anything else.
 std::string LocalPath(const std::string& uri);
 
-// Closes the request (a dialog it opened goes with it) and waits a moment
-// for an answer already on its way; a file such an answer names is removed.
-// The services that may show a dialog for the portal: the desktop backends
-// and GNOME Shell's own (its consent dialog), which open it at the
-// request's path.
-std::vector<std::string> DialogOwners(sd_bus* bus) {
-  std::vector<std::string> owners;
-  char** names = nullptr;
-  if (sd_bus_list_names(bus, &names, nullptr) < 0 || names == nullptr) return owners;
-  for (char** name = names; *name != nullptr; ++name) {
-    if (std::strncmp(*name, kBackendPrefix, std::strlen(kBackendPrefix)) == 0 ||
-        std::strcmp(*name, "org.gnome.Shell.Portal") == 0) {
-      owners.emplace_back(*name);
-    }
-    std::free(*name);
-  }
-  std::free(names);
-  return owners;
-}
-
+// Closes the request (a dialog the portal's backend opened for it goes
+// with it) and waits a moment for an answer already on its way; a file
+// such an answer names is removed.
 void CloseRequest(sd_bus* bus, const std::string& handle, Response* response) {
   // Not waited on: a portal may answer Close only once its dialog is gone.
   sd_bus_call_method_async(bus, nullptr, response->portal.c_str(), handle.c_str(),
                            "org.freedesktop.portal.Request", "Close", nullptr, nullptr, "");
-  // The portal does not pass Close on to a consent dialog it asked for
-  // itself: that dialog is closed where it is shown.
-  for (const std::string& owner : DialogOwners(bus)) {
-    sd_bus_call_method_async(bus, nullptr, owner.c_str(), handle.c_str(),
-                             "org.freedesktop.impl.portal.Request", "Close", nullptr, nullptr, "");
-  }
   sd_bus_flush(bus);
   bool timedOut = false;
   std::string ignored;

@@ -17,10 +17,12 @@ struct PortalPicture {
 };
 
 // How long to wait for the portal's answer. GNOME's asks the user once
-// whether programs may take screenshots, in a dialog over everything.
+// whether programs may take screenshots, in a dialog over everything that
+// closing the request leaves on the screen.
 enum class PortalWait {
-  // Nobody is there to answer (the saver starts when the user is away):
-  // a short bound, then the request is closed, and so is its dialog.
+  // Nobody is there to answer (the saver starts when the user is away): a
+  // short bound, then the request is closed; on GNOME, no request at all
+  // until the user has allowed screenshots.
   kUnattended,
   // The user asked for it and answers the dialog: two minutes.
   kUserPresent,
