@@ -60,7 +60,7 @@ std::string SaverPath() {
 pid_t StartSaver(const std::string& saver) {
   const pid_t child = fork();
   if (child == 0) {
-    execl(saver.c_str(), saver.c_str(), "/s", static_cast<char*>(nullptr));
+    execlp(saver.c_str(), saver.c_str(), "/s", static_cast<char*>(nullptr));
     std::fprintf(stderr, "vitrascope-idle: cannot run %s: %s\n", saver.c_str(),
                  std::strerror(errno));
     _exit(127);
@@ -108,7 +108,9 @@ int main(int argc, char**) {
     // While a saver runs, its end is looked for a few times a second.
     if (!monitor.Wait(running > 0 ? 200 : 60'000, &fired, &why)) {
       std::fprintf(stderr, "vitrascope-idle: %s; ending\n", why.c_str());
-      return running > 0 ? (waitpid(running, nullptr, 0), 0) : 0;
+      // The saver ends with the session too; it is not left unwaited.
+      if (running > 0) waitpid(running, nullptr, 0);
+      return 0;
     }
     if (running > 0 && waitpid(running, nullptr, WNOHANG) == running) running = 0;
     if (fired && running == 0) running = StartSaver(saver);
