@@ -1,6 +1,7 @@
 // The compositor's bare limit for a full-screen frame, the baseline of the
 // saver's Wayland figures (bench/wayland_figures.sh): one overlay layer
-// surface over the first output, two wl_shm buffers, each frame every pixel
+// surface over the first output (a fullscreen toplevel where there is no
+// layer shell, as on GNOME), two wl_shm buffers, each frame every pixel
 // written, the whole surface damaged and committed, the next frame when the
 // compositor's frame callback comes. Nothing else is computed.
 //
@@ -23,6 +24,7 @@
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "xdg-shell-client-protocol.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ struct Client {
   wl_compositor* compositor = nullptr;
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
+  xdg_wm_base* wmBase = nullptr;
   uint32_t width = 0;
   uint32_t height = 0;
   bool configured = false;
@@ -59,6 +62,9 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
     client->layerShell = static_cast<zwlr_layer_shell_v1*>(
         wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+  } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0) {
+    client->wmBase =
+        static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
   }
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -74,6 +80,28 @@ void OnConfigure(void* data, zwlr_layer_surface_v1* surface, uint32_t serial, ui
 }
 void OnClosed(void*, zwlr_layer_surface_v1*) { std::exit(1); }
 const zwlr_layer_surface_v1_listener kLayerSurface = {OnConfigure, OnClosed};
+
+void OnPing(void*, xdg_wm_base* base, uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener kWmBase = {OnPing};
+// The toplevel's size comes first, its surface's configure after.
+void OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+  auto* client = static_cast<Client*>(data);
+  if (width > 0 && height > 0) {
+    client->width = static_cast<uint32_t>(width);
+    client->height = static_cast<uint32_t>(height);
+  }
+}
+void OnToplevelClose(void*, xdg_toplevel*) { std::exit(1); }
+void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
+const xdg_toplevel_listener kToplevel = {OnToplevelConfigure, OnToplevelClose, OnToplevelBounds,
+                                         OnToplevelCapabilities};
+void OnSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
+  auto* client = static_cast<Client*>(data);
+  xdg_surface_ack_configure(surface, serial);
+  if (client->width > 0 && client->height > 0) client->configured = true;
+}
+const xdg_surface_listener kXdgSurface = {OnSurfaceConfigure};
 
 void OnRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
 const wl_buffer_listener kBuffer = {OnRelease};
@@ -119,18 +147,28 @@ int main(int argc, char** argv) {
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistry, &client);
   wl_display_roundtrip(display);
-  if (client.compositor == nullptr || client.shm == nullptr || client.layerShell == nullptr) {
-    std::fprintf(stderr, "bare-shm: no compositor, wl_shm or layer shell\n");
+  if (client.compositor == nullptr || client.shm == nullptr ||
+      (client.layerShell == nullptr && client.wmBase == nullptr)) {
+    std::fprintf(stderr, "bare-shm: no compositor, wl_shm, layer shell or xdg_wm_base\n");
     return 1;
   }
   wl_surface* surface = wl_compositor_create_surface(client.compositor);
-  zwlr_layer_surface_v1* layer = zwlr_layer_shell_v1_get_layer_surface(
-      client.layerShell, surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "bare-shm");
-  zwlr_layer_surface_v1_set_anchor(
-      layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-  zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
-  zwlr_layer_surface_v1_add_listener(layer, &kLayerSurface, &client);
+  if (client.layerShell != nullptr) {
+    zwlr_layer_surface_v1* layer = zwlr_layer_shell_v1_get_layer_surface(
+        client.layerShell, surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "bare-shm");
+    zwlr_layer_surface_v1_set_anchor(
+        layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
+    zwlr_layer_surface_v1_add_listener(layer, &kLayerSurface, &client);
+  } else {
+    xdg_wm_base_add_listener(client.wmBase, &kWmBase, nullptr);
+    xdg_surface* xdgSurface = xdg_wm_base_get_xdg_surface(client.wmBase, surface);
+    xdg_surface_add_listener(xdgSurface, &kXdgSurface, &client);
+    xdg_toplevel* toplevel = xdg_surface_get_toplevel(xdgSurface);
+    xdg_toplevel_add_listener(toplevel, &kToplevel, &client);
+    xdg_toplevel_set_fullscreen(toplevel, nullptr);
+  }
   wl_surface_commit(surface);
   while (!client.configured && wl_display_dispatch(display) >= 0) {
   }

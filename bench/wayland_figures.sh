@@ -14,7 +14,10 @@
 #    saver's exit, and the saver's own end_ms (move to covers gone); limit:
 #    one bare frame + 20 ms.
 #
-#   bench/wayland_figures.sh [BUILD_DIR]
+#   bench/wayland_figures.sh [BUILD_DIR [sway|kwin|gnome]]
+#
+# On KWin and GNOME Shell (bench/desktop_figures.sh): the start to the first
+# frame against the bare loop's on the same compositor.
 #
 # VITRASCOPE_WAYLAND_SECONDS (3) sets each measured window,
 # VITRASCOPE_BENCH_RUNS (3) the saver's runs, VITRASCOPE_WAYLAND_SIZE
@@ -24,6 +27,11 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="$(cd "${1:-$root/build}" && pwd)"
+case "${2:-sway}" in
+  sway) ;;
+  kwin | gnome) exec "$here/desktop_figures.sh" "$build" "$2" ;;
+  *) echo "wayland_figures: sway, kwin or gnome, not $2" >&2; exit 2 ;;
+esac
 bare="$build/bench/vitrascope-wayland-bare-shm"
 size="${VITRASCOPE_WAYLAND_SIZE:-1920x1080}"
 seconds="${VITRASCOPE_WAYLAND_SECONDS:-3}"

@@ -20,6 +20,25 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 install(TARGETS vitrascope vitrascope-render vitrascope-sample
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# GNOME's consent step and idle starter, where sd-bus was found; the
+# starter's autostart entry goes where GNOME looks at login: /etc/xdg for
+# the /usr prefix (the package), <prefix>/etc/xdg for any other, as
+# GNUInstallDirs places configuration, decided at install time.
+if(TARGET vitrascope-idle AND TARGET vitrascope-screen-consent)
+  install(TARGETS vitrascope-idle vitrascope-screen-consent
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(autostart_dir /etc/xdg/autostart)
+    else()
+      set(autostart_dir \"\${CMAKE_INSTALL_PREFIX}/etc/xdg/autostart\")
+    endif()
+    file(INSTALL DESTINATION \"\${autostart_dir}\" TYPE FILE
+         FILES \"${packaging_dir}/vitrascope-idle.desktop\")
+  ")
+  set(VITRASCOPE_GNOME_TOOLS ON)
+endif()
+
 # The hack goes in under its own name, vitramelt, where the daemon looks.
 if(TARGET vitrascope-hack)
   install(TARGETS vitrascope-hack RUNTIME DESTINATION ${VITRASCOPE_INSTALL_HACKDIR})
@@ -57,7 +76,11 @@ function(vitrascope_compressed source name)
   set(compressed_files ${compressed_files} ${copy}.gz PARENT_SCOPE)
 endfunction()
 
-foreach(page vitrascope.6 vitrascope-render.1 vitrascope-sample.1)
+set(pages vitrascope.6 vitrascope-render.1 vitrascope-sample.1)
+if(VITRASCOPE_GNOME_TOOLS)
+  list(APPEND pages vitrascope-idle.1 vitrascope-screen-consent.1)
+endif()
+foreach(page ${pages})
   vitrascope_compressed(${packaging_dir}/man/${page} ${page})
   string(REGEX REPLACE ".*\\." "" section ${page})
   install(FILES ${compressed_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
@@ -68,6 +91,19 @@ add_custom_target(vitrascope_compressed_docs ALL DEPENDS ${compressed_files})
 install(FILES ${compressed_dir}/changelog.gz ${packaging_dir}/debian/copyright
         DESTINATION ${VITRASCOPE_INSTALL_DOCDIR})
 install(FILES ${packaging_dir}/vitrascope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# KWin grants its screenshot interface to a binary by the full path in an
+# installed .desktop file: written at install time, when the prefix is known.
+set(saver_entry_template ${packaging_dir}/vitrascope-saver.desktop.in)
+set(saver_entry_file ${CMAKE_BINARY_DIR}/packaging/vitrascope-saver.desktop)
+install(CODE "
+  set(bin_dir \"${CMAKE_INSTALL_BINDIR}\")
+  if(NOT IS_ABSOLUTE \"\${bin_dir}\")
+    set(bin_dir \"\${CMAKE_INSTALL_PREFIX}/\${bin_dir}\")
+  endif()
+  set(VITRASCOPE_SAVER_PATH \"\${bin_dir}/vitrascope\")
+  configure_file(\"${saver_entry_template}\" \"${saver_entry_file}\" @ONLY)
+")
+install(FILES ${saver_entry_file} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/png/vitrascope-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -98,4 +134,9 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+if(VITRASCOPE_GNOME_TOOLS)
+  # What is under /etc is the administrator's once installed.
+  file(WRITE ${CMAKE_BINARY_DIR}/packaging/conffiles "/etc/xdg/autostart/vitrascope-idle.desktop\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
+endif()
 include(CPack)

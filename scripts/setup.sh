@@ -23,6 +23,14 @@ packages=(
   dbus xdg-desktop-portal xdg-desktop-portal-wlr pipewire
   mate-screensaver xsecurelock dbus-user-session libglib2.0-bin
 )
+# KDE Plasma's and GNOME's compositors and portals for their tests, without
+# the rest of those desktops (installed --no-install-recommends).
+desktop_packages=(
+  kwin-wayland xdg-desktop-portal-kde kde-spectacle qtwayland5
+  qml-module-org-kde-kirigami2 qml-module-qtquick-layouts plasma-workspace
+  plasma-wayland-protocols
+  mutter gnome-shell xdg-desktop-portal-gnome gnome-screenshot
+)
 windows=0
 [ "${1:-}" = "--windows" ] && windows=1
 if [ "$windows" = 1 ]; then
@@ -33,9 +41,13 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
 done
+missing_desktop=()
+for p in "${desktop_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing_desktop+=("$p")
+done
 # Debian's nodejs comes without npm; other builds of it bring their own.
 command -v npm >/dev/null || missing+=(npm)
-[ ${#missing[@]} -eq 0 ] && exit 0
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_desktop[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -43,6 +55,11 @@ export DEBIAN_FRONTEND=noninteractive
 if [ "$windows" = 1 ] && ! dpkg --print-foreign-architectures | grep -q i386; then
   $sudo dpkg --add-architecture i386
 fi
-echo "setup: installing ${missing[*]}" >&2
+echo "setup: installing ${missing[*]} ${missing_desktop[*]}" >&2
 $sudo apt-get update -q
-$sudo apt-get install -y -q "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  $sudo apt-get install -y -q "${missing[@]}"
+fi
+if [ ${#missing_desktop[@]} -gt 0 ]; then
+  $sudo apt-get install -y -q --no-install-recommends "${missing_desktop[@]}"
+fi

@@ -3,7 +3,8 @@
 # path only where its XML is), the protocol code
 # generated for it, the screenshot portal where its source is there.
 file(GLOB wayland_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-foreach(built_always WaylandPortalScreenshot WaylandDamage WaylandLayout WaylandPixels WaylandLockWatch
+foreach(built_always WaylandPortalScreenshot WaylandKWinScreenShot WaylandDamage WaylandLayout
+                     WaylandPixels WaylandLockWatch
                      WaylandPointerTrack WaylandImageCopyCapture)
   list(REMOVE_ITEM wayland_sources ${CMAKE_CURRENT_LIST_DIR}/${built_always}.cpp)
 endforeach()
@@ -24,13 +25,15 @@ if(VITRASCOPE_EXT_IMAGE_COPY_CAPTURE_XML AND VITRASCOPE_EXT_IMAGE_CAPTURE_SOURCE
   target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE=1)
 endif()
 
-# The portal: sd-bus for the call, libpng for the picture it writes.
+# The portal and KWin's screenshots: sd-bus for the calls, libpng for the
+# picture the portal writes.
 set(VITRASCOPE_WAYLAND_PORTAL_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WaylandPortalScreenshot.cpp)
 if(EXISTS ${VITRASCOPE_WAYLAND_PORTAL_SOURCE})
   pkg_check_modules(SYSTEMD_BUS QUIET IMPORTED_TARGET libsystemd)
   find_package(PNG)
   if(SYSTEMD_BUS_FOUND AND PNG_FOUND)
-    target_sources(vitrascope_platform PRIVATE ${VITRASCOPE_WAYLAND_PORTAL_SOURCE})
+    target_sources(vitrascope_platform PRIVATE ${VITRASCOPE_WAYLAND_PORTAL_SOURCE}
+                   ${CMAKE_CURRENT_LIST_DIR}/WaylandKWinScreenShot.cpp)
     target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_PORTAL=1)
     target_link_libraries(vitrascope_platform PRIVATE PkgConfig::SYSTEMD_BUS PNG::PNG)
   else()

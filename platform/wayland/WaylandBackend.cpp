@@ -3,7 +3,8 @@
 // SUPPORTS     the desktop read once before anything covers it:
 //              ext-image-copy-capture where built and offered
 //              (WaylandImageCopyCapture.cpp), else wlr-screencopy
-//              (WaylandCapture.cpp), else the screenshot
+//              (WaylandCapture.cpp), else KWin's ScreenShot2
+//              (WaylandKWinScreenShot.cpp), else the screenshot
 //              portal, else the made-up desktop, with a line saying why;
 //              every output in one picture (WaylandLayout.h); each output
 //              covered by a layer surface on the overlay layer, else a
@@ -45,6 +46,7 @@
 #include "platform/fltk/FltkMessageBox.h"
 #include "sample/SampleDesktop.h"
 #ifdef VITRASCOPE_HAVE_PORTAL
+#include "platform/wayland/WaylandKWinScreenShot.h"
 #include "platform/wayland/WaylandPortalScreenshot.h"
 #endif
 
@@ -186,6 +188,18 @@ void WaylandBackend::MakeUpMissed(const std::vector<MissedOutput>& missed) {
 
 bool WaylandBackend::DesktopFromPortal(std::string* why) {
 #ifdef VITRASCOPE_HAVE_PORTAL
+  // KWin's own interface first: the portal's picture has the cursor in it,
+  // and needs a Pictures folder and Plasma's dialog files.
+  std::string kwinWhy;
+  switch (CaptureOutputsByKWin(outputs_, layout_, Picture(), &kwinWhy)) {
+    case KWinCapture::kTaken:
+      return true;
+    case KWinCapture::kFailed:
+      std::fprintf(stderr, "vitrascope: %s; asking the screenshot portal\n", kwinWhy.c_str());
+      break;
+    case KWinCapture::kAbsent:
+      break;
+  }
   PortalPicture portal;
   if (!TakePortalScreenshot(&portal, why)) return false;
   // The portal's picture is the whole layout, from its top-left corner.

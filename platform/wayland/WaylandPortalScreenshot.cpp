@@ -6,8 +6,13 @@
 //              with %-escapes; any PNG libpng reads, read as the render
 //              tool reads it (palette and grey expanded, 16-bit samples
 //              by their high byte, alpha dropped).
-// LIMITATIONS  waits 10 s at most (a desktop may ask the user once); a
-//              URI that is not a local regular file is refused.
+//              Unattended, a short bound, then Request.Close and a late
+//              answer's file removed; on GNOME, not asked at all until
+//              the user has allowed screenshots (the permission store,
+//              read only). A backend or portal that ends while answering,
+//              and KDE's refusal without a Pictures folder, each said as
+//              such.
+// LIMITATIONS  a URI that is not a local regular file is refused.
 // DEPENDS      sd-bus (libsystemd), libpng.
 #include "platform/wayland/WaylandPortalScreenshot.h"
 
@@ -17,10 +22,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -29,7 +36,10 @@ namespace {
 
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
-constexpr uint64_t kResponseTimeoutUs = 10'000'000;
+constexpr uint64_t kUserPresentUs = 120'000'000;
+// After Request.Close, how long an answer already on its way may take.
+constexpr uint64_t kLateAnswerUs = 500'000;
+constexpr const char* kBackendPrefix = "org.freedesktop.impl.portal.desktop.";
 
 struct BusDeleter {
   void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
@@ -52,6 +62,8 @@ struct Response {
   uint32_t code = 2;
   std::string uri;
   std::string why;
+  bool portalGone = false;
+  std::string backendGone;  // the desktop backend that ended meanwhile
 };
 
 uint64_t NowUs() {
@@ -94,6 +106,31 @@ int OnResponse(sd_bus_message* message, void* data, sd_bus_error*) {
   return 0;
 }
 
+// A portal or its desktop backend that leaves the bus while we wait has
+// crashed or been stopped: said as such rather than as a silence.
+int OnNameOwnerChanged(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* response = static_cast<Response*>(data);
+  const char* name = nullptr;
+  const char* before = nullptr;
+  const char* after = nullptr;
+  if (sd_bus_message_read(message, "sss", &name, &before, &after) < 0) return 0;
+  if (after == nullptr || *after != '\0') return 0;
+  if (!response->portal.empty() && response->portal == name) response->portalGone = true;
+  if (std::strncmp(name, kBackendPrefix, std::strlen(kBackendPrefix)) == 0) {
+    response->backendGone = name;
+  }
+  return 0;
+}
+
+Slot WatchNames(sd_bus* bus, Response* response, std::string* why) {
+  sd_bus_slot* slot = nullptr;
+  const int r =
+      sd_bus_match_signal(bus, &slot, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus", "NameOwnerChanged", OnNameOwnerChanged, response);
+  if (r < 0) *why = "cannot watch the screenshot portal: " + Errno(r);
+  return Slot(slot);
+}
+
 Slot WatchRequest(sd_bus* bus, const std::string& path, Response* response, std::string* why) {
   sd_bus_slot* slot = nullptr;
   const int r =
@@ -115,9 +152,13 @@ std::string RequestPath(sd_bus* bus, const std::string& token) {
   return std::string(kPortalPath) + "/request/" + sender + "/" + token;
 }
 
-bool AwaitResponse(sd_bus* bus, const Response& response, std::string* why) {
-  const uint64_t deadline = NowUs() + kResponseTimeoutUs;
-  while (!response.arrived) {
+// Until the answer comes, the portal leaves the bus, or `waitUs` passes
+// (*timedOut then).
+bool AwaitResponse(sd_bus* bus, const Response& response, uint64_t waitUs, bool* timedOut,
+                   std::string* why) {
+  const uint64_t deadline = NowUs() + waitUs;
+  *timedOut = false;
+  while (!response.arrived && !response.portalGone) {
     const int r = sd_bus_process(bus, nullptr);
     if (r < 0) {
       *why = "the session bus failed: " + Errno(r);
@@ -126,7 +167,7 @@ bool AwaitResponse(sd_bus* bus, const Response& response, std::string* why) {
     if (r > 0) continue;
     const uint64_t now = NowUs();
     if (now >= deadline) {
-      *why = "the screenshot portal did not answer within 10 s";
+      *timedOut = true;
       return false;
     }
     const int w = sd_bus_wait(bus, deadline - now);
@@ -135,20 +176,142 @@ bool AwaitResponse(sd_bus* bus, const Response& response, std::string* why) {
       return false;
     }
   }
-  return true;
+  if (response.arrived) return true;
+  *why = "the screenshot portal left the bus before answering (did it crash?)";
+  return false;
+}
+
+// The user's Pictures folder as xdg-user-dir finds it: XDG_PICTURES_DIR in
+// user-dirs.dirs, else ~/Pictures. KDE's portal saves there, and refuses
+// when it is missing.
+std::string PicturesFolder() {
+  const char* home = std::getenv("HOME");
+  const std::string homeDir = home != nullptr ? home : "";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string dirs =
+      (config != nullptr && *config != '\0' ? std::string(config) : homeDir + "/.config") +
+      "/user-dirs.dirs";
+  std::string folder = homeDir + "/Pictures";
+  if (std::FILE* file = std::fopen(dirs.c_str(), "r")) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+      std::string text(line);
+      const std::string key = "XDG_PICTURES_DIR=\"";
+      if (text.rfind(key, 0) != 0) continue;
+      const size_t end = text.find('"', key.size());
+      if (end == std::string::npos) continue;
+      std::string value = text.substr(key.size(), end - key.size());
+      if (value.rfind("$HOME", 0) == 0) value = homeDir + value.substr(5);
+      folder = value;
+    }
+    std::fclose(file);
+  }
+  return folder;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// "file:///a%20b.png" -> "/a b.png"; "" for anything else.
+std::string LocalPath(const std::string& uri);
+
+// Closes the request (a dialog the portal's backend opened for it goes
+// with it) and waits a moment for an answer already on its way; a file
+// such an answer names is removed.
+void CloseRequest(sd_bus* bus, const std::string& handle, Response* response) {
+  // Not waited on: a portal may answer Close only once its dialog is gone.
+  sd_bus_call_method_async(bus, nullptr, response->portal.c_str(), handle.c_str(),
+                           "org.freedesktop.portal.Request", "Close", nullptr, nullptr, "");
+  sd_bus_flush(bus);
+  bool timedOut = false;
+  std::string ignored;
+  if (!AwaitResponse(bus, *response, kLateAnswerUs, &timedOut, &ignored)) return;
+  const std::string path = LocalPath(response->uri);
+  struct stat status {};
+  if (!path.empty() && lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+    unlink(path.c_str());
+  }
+}
+
+std::string RefusalWhy(const Response& response) {
+  if (!response.backendGone.empty()) {
+    return "the screenshot portal failed (response " + std::to_string(response.code) +
+           "): its backend " + response.backendGone + " ended while answering (did it crash?)";
+  }
+  if (response.code == 1) {
+    const std::string pictures = PicturesFolder();
+    if (!IsFolder(pictures)) {
+      return "the screenshot was refused: there is no Pictures folder (" + pictures +
+             "), where the portal saves its picture";
+    }
+    return "the screenshot was refused";
+  }
+  return "the screenshot portal failed (response " + std::to_string(response.code) + ")";
+}
+
+bool DesktopIsGnome() {
+  const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+  if (desktops == nullptr) return false;
+  const std::string list = std::string(":") + desktops + ":";
+  return list.find(":GNOME:") != std::string::npos;
+}
+
+// Whether the user allowed screenshots through GNOME's dialog: the answer
+// it keeps in the permission store (read only; the user's answer is what
+// writes it).
+bool GnomeAllowsScreenshots(sd_bus* bus) {
+  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_message* rawReply = nullptr;
+  const int r = sd_bus_call_method(bus, "org.freedesktop.impl.portal.PermissionStore",
+                                   "/org/freedesktop/impl/portal/PermissionStore",
+                                   "org.freedesktop.impl.portal.PermissionStore", "Lookup", &error,
+                                   &rawReply, "ss", "screenshot", "screenshot");
+  Message reply(rawReply);
+  sd_bus_error_free(&error);
+  if (r < 0) return false;
+  bool allowed = false;
+  if (sd_bus_message_enter_container(reply.get(), 'a', "{sas}") < 0) return false;
+  while (sd_bus_message_enter_container(reply.get(), 'e', "sas") > 0) {
+    const char* app = nullptr;
+    char** answers = nullptr;
+    if (sd_bus_message_read(reply.get(), "s", &app) < 0 ||
+        sd_bus_message_read_strv(reply.get(), &answers) < 0) {
+      return false;
+    }
+    for (char** answer = answers; answer != nullptr && *answer != nullptr; ++answer) {
+      if (app != nullptr && *app == '\0' && std::strcmp(*answer, "yes") == 0) allowed = true;
+      std::free(*answer);
+    }
+    std::free(answers);
+    if (sd_bus_message_exit_container(reply.get()) < 0) return false;
+  }
+  return allowed;
 }
 
 // Asks for the screenshot and waits for its Response; the file's URI in *uri.
-bool RequestScreenshot(sd_bus* bus, std::string* uri, std::string* why) {
+bool RequestScreenshot(sd_bus* bus, PortalWait wait, std::string* uri, std::string* why) {
   const std::string token = "vitrascope" + std::to_string(getpid());
   const std::string expected = RequestPath(bus, token);
   if (expected.empty()) {
     *why = "the session bus gave no unique name";
     return false;
   }
+  // GNOME's portal asks for consent in a dialog that closing the request
+  // leaves on the screen, over the saver: unattended, it is not asked
+  // until the user has answered once.
+  if (wait == PortalWait::kUnattended && DesktopIsGnome() && !GnomeAllowsScreenshots(bus)) {
+    *why =
+        "GNOME asks the user before a program reads the screen, and nobody is there to answer; "
+        "run vitrascope-screen-consent once and answer \"Allow\"";
+    return false;
+  }
   Response response;
   Slot expectedSlot = WatchRequest(bus, expected, &response, why);
   if (!expectedSlot) return false;
+  Slot namesSlot = WatchNames(bus, &response, why);
+  if (!namesSlot) return false;
 
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* rawReply = nullptr;
@@ -174,15 +337,33 @@ bool RequestScreenshot(sd_bus* bus, std::string* uri, std::string* why) {
     returnedSlot = WatchRequest(bus, handle, &response, why);
     if (!returnedSlot) return false;
   }
-  if (!AwaitResponse(bus, response, why)) return false;
+  const bool unattended = wait == PortalWait::kUnattended;
+  bool timedOut = false;
+  if (!AwaitResponse(bus, response,
+                     unattended ? uint64_t{kUnattendedPortalSeconds} * 1'000'000 : kUserPresentUs,
+                     &timedOut, why)) {
+    if (!timedOut) return false;
+    CloseRequest(bus, handle, &response);
+    *why = "the screenshot portal did not answer within " +
+           std::to_string(unattended ? kUnattendedPortalSeconds : kUserPresentUs / 1'000'000) +
+           " s, so its request was closed" +
+           (unattended ? "; if the desktop asks whether to allow screenshots, run "
+                         "vitrascope-screen-consent once and answer it"
+                       : "");
+    return false;
+  }
   if (!response.why.empty()) {
     *why = response.why;
     return false;
   }
   if (response.code != 0) {
-    *why = response.code == 1
-               ? "the screenshot was refused"
-               : "the screenshot portal failed (response " + std::to_string(response.code) + ")";
+    // A backend's end may be told just after the portal's answer.
+    const uint64_t deadline = NowUs() + kLateAnswerUs;
+    while (response.backendGone.empty() && NowUs() < deadline) {
+      if (sd_bus_process(bus, nullptr) > 0) continue;
+      if (sd_bus_wait(bus, deadline - std::min(deadline, NowUs())) < 0) break;
+    }
+    *why = RefusalWhy(response);
     return false;
   }
   if (response.uri.empty()) {
@@ -200,8 +381,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-// "file:///a%20b.png" -> "/a b.png"; "" for anything else (another host,
-// another scheme, a broken escape, a NUL).
+// Anything but a local file gives "" (another host, another scheme, a
+// broken escape, a NUL).
 std::string LocalPath(const std::string& uri) {
   std::string rest;
   if (uri.rfind("file:///", 0) == 0) {
@@ -309,7 +490,7 @@ bool ReadPng(const std::string& path, PortalPicture* picture, std::string* why) 
 
 }  // namespace
 
-bool TakePortalScreenshot(PortalPicture* picture, std::string* why) {
+bool TakePortalScreenshot(PortalPicture* picture, std::string* why, PortalWait wait) {
   std::string ignored;
   if (why == nullptr) why = &ignored;
   sd_bus* rawBus = nullptr;
@@ -320,7 +501,7 @@ bool TakePortalScreenshot(PortalPicture* picture, std::string* why) {
     return false;
   }
   std::string uri;
-  if (!RequestScreenshot(bus.get(), &uri, why)) return false;
+  if (!RequestScreenshot(bus.get(), wait, &uri, why)) return false;
   const std::string path = LocalPath(uri);
   if (path.empty()) {
     *why = "the portal's screenshot is not a local file: " + uri;

@@ -26,9 +26,15 @@ expected="$work/expected"
   echo "bin/vitrascope 755"
   echo "bin/vitrascope-render 755"
   echo "bin/vitrascope-sample 755"
+  echo "bin/vitrascope-idle 755"
+  echo "bin/vitrascope-screen-consent 755"
+  echo "etc/xdg/autostart/vitrascope-idle.desktop 644"
+  echo "share/man/man1/vitrascope-idle.1.gz 644"
+  echo "share/man/man1/vitrascope-screen-consent.1.gz 644"
   [ "$has_hack" = 1 ] && echo "libexec/xscreensaver/vitramelt 755"
   [ "$has_hack" = 1 ] && echo "share/applications/screensavers/vitramelt.desktop 644"
   echo "share/applications/vitrascope.desktop 644"
+  echo "share/applications/vitrascope-saver.desktop 644"
   echo "share/doc/vitrascope/changelog.gz 644"
   echo "share/doc/vitrascope/copyright 644"
   for size in 16 32 48 128 256; do
@@ -60,6 +66,21 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 grep -qx 'Exec=vitrascope /c' "$prefix/share/applications/vitrascope.desktop" ||
   fail "the desktop entry does not open the settings dialog"
+# GNOME starts the idle starter at login, and nowhere else.
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/etc/xdg/autostart/vitrascope-idle.desktop" ||
+    fail "the idle starter's autostart entry does not validate"
+fi
+grep -qx "OnlyShowIn=GNOME;" "$prefix/etc/xdg/autostart/vitrascope-idle.desktop" ||
+  fail "the idle starter's autostart entry is not for GNOME alone"
+# KWin grants its screenshots to the saver by its full path.
+saver_entry="$prefix/share/applications/vitrascope-saver.desktop"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$saver_entry" || fail "the saver's desktop entry does not validate"
+fi
+grep -qx "Exec=$prefix/bin/vitrascope" "$saver_entry" &&
+  grep -qx "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2" "$saver_entry" ||
+  fail "the saver's desktop entry does not grant the installed saver KWin's screenshots: $(cat "$saver_entry")"
 # The screen lockers' theme names the hack where this prefix put it.
 if [ "$has_hack" = 1 ]; then
   theme="$prefix/share/applications/screensavers/vitramelt.desktop"

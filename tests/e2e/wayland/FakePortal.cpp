@@ -5,10 +5,13 @@
 // caller's handle_token), then sends that request's Response.
 //
 //   vitrascope-fake-portal CODE [URI]
+//   vitrascope-fake-portal silent URI
 //
 // CODE is the Response's code (0 done, 1 refused, 2 failed); URI, when
-// given, its "uri". Prints "ready" once it owns the name; serves until
-// killed.
+// given, its "uri". "silent" answers nothing, as a portal whose dialog
+// nobody answers, until the request's Close: it then prints "closed" and
+// still sends a Response of 0 with URI, as an answer given just before the
+// close. Prints "ready" once it owns the name; serves until killed.
 #include <systemd/sd-bus.h>
 
 #include <cstdint>
@@ -22,6 +25,8 @@ namespace {
 struct Answer {
   uint32_t code = 0;
   const char* uri = nullptr;
+  bool silent = false;
+  std::string path;  // the silent request's
 };
 
 // The handle_token of the options (a{sv}), "" without one.
@@ -44,8 +49,23 @@ std::string HandleToken(sd_bus_message* message) {
   return token;
 }
 
-int OnScreenshot(sd_bus_message* message, void* data, sd_bus_error*) {
+int OnClose(sd_bus_message* message, void* data, sd_bus_error*) {
   const auto* answer = static_cast<const Answer*>(data);
+  std::printf("closed\n");
+  std::fflush(stdout);
+  sd_bus* bus = sd_bus_message_get_bus(message);
+  const int r = sd_bus_reply_method_return(message, "");
+  if (r < 0) return r;
+  return sd_bus_emit_signal(bus, answer->path.c_str(), "org.freedesktop.portal.Request", "Response",
+                            "ua{sv}", 0u, 1, "uri", "s", answer->uri);
+}
+
+const sd_bus_vtable kRequest[] = {
+    SD_BUS_VTABLE_START(0), SD_BUS_METHOD("Close", "", "", OnClose, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END};
+
+int OnScreenshot(sd_bus_message* message, void* data, sd_bus_error*) {
+  auto* answer = static_cast<Answer*>(data);
   const char* parent = nullptr;
   int r = sd_bus_message_read(message, "s", &parent);
   if (r < 0) return r;
@@ -58,6 +78,11 @@ int OnScreenshot(sd_bus_message* message, void* data, sd_bus_error*) {
   r = sd_bus_reply_method_return(message, "o", path.c_str());
   if (r < 0) return r;
   sd_bus* bus = sd_bus_message_get_bus(message);
+  if (answer->silent) {
+    answer->path = path;
+    return sd_bus_add_object_vtable(bus, nullptr, path.c_str(), "org.freedesktop.portal.Request",
+                                    kRequest, answer);
+  }
   if (answer->uri != nullptr) {
     return sd_bus_emit_signal(bus, path.c_str(), "org.freedesktop.portal.Request", "Response",
                               "ua{sv}", answer->code, 1, "uri", "s", answer->uri);
@@ -75,12 +100,17 @@ const sd_bus_vtable kScreenshot[] = {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: vitrascope-fake-portal CODE [URI]\n");
+    std::fprintf(stderr, "usage: vitrascope-fake-portal CODE [URI] | silent URI\n");
     return 2;
   }
   Answer answer;
+  answer.silent = std::strcmp(argv[1], "silent") == 0;
   answer.code = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
   answer.uri = argc == 3 ? argv[2] : nullptr;
+  if (answer.silent && answer.uri == nullptr) {
+    std::fprintf(stderr, "usage: vitrascope-fake-portal silent URI\n");
+    return 2;
+  }
   sd_bus* bus = nullptr;
   int r = sd_bus_open_user(&bus);
   if (r >= 0) {

@@ -4,7 +4,10 @@
 # each file it cannot use gives one line saying why and no picture; every
 # PNG colour type and depth gives the picture the render tool reads from
 # the same file (16-bit by the high byte, alpha dropped), and the file is
-# removed once read. A %-escaped URI names its file.
+# removed once read. A %-escaped URI names its file. A portal that does not
+# answer is given 5 s, then its request is closed, one line says how to
+# allow reading the screen, and the file of an answer that came with the
+# close is removed.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 shot_tool="${VITRASCOPE_PORTAL_SHOT:-}"
@@ -51,6 +54,19 @@ done <<CASES
 0 file://$work/text.png corrupt PNG data
 CASES
 [ -e "$work/real.png" ] || fail "a refused link removed what it pointed to"
+
+# No answer: the bound, Request.Close, the late answer's file removed.
+cp "$work/real.png" "$work/late.png"
+answer silent "file://$work/late.png"
+started=$SECONDS
+if "$shot_tool" "$work/none.ppm" 2>"$work/silent.err"; then fail "a picture from a silent portal"; fi
+waited=$((SECONDS - started))
+[ "$waited" -ge 4 ] && [ "$waited" -le 30 ] || fail "the silent portal was given $waited s, not 5"
+grep -q '^closed$' "$work/fake.out" || fail "the silent portal's request was not closed"
+[ "$(wc -l <"$work/silent.err")" = 1 ] &&
+  grep -q "did not answer within 5 s, so its request was closed.*vitrascope-screen-consent" "$work/silent.err" ||
+  fail "not one line on the silent portal: $(cat "$work/silent.err")"
+[ ! -e "$work/late.png" ] || fail "the late answer's file was left behind"
 
 # Every PNG layout: a name, ImageMagick's coder for it, how it is made.
 while read -r name coder options; do

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A saver KWin does not grant its screenshot interface (no installed
+# .desktop file names it) on a headless KWin: one line says so and KDE's
+# screenshot portal is asked instead. Without a Pictures folder the portal
+# refuses, and one line says that folder is missing, and the made-up
+# desktop melts to the byte; with one, the portal's picture melts (to the
+# byte but for the cursor, which KDE's portal draws into it) and its file is
+# gone afterwards.
+#   kwin-portal.sh no-pictures|pictures
+set -euo pipefail
+. "$(dirname "$0")/kwin.sh"
+frames=6
+need_tools /usr/libexec/xdg-desktop-portal
+[ -e /usr/share/dbus-1/services/org.freedesktop.impl.portal.desktop.kde.service ] ||
+  skip_test "KDE's portal is not installed (scripts/setup.sh installs xdg-desktop-portal-kde)"
+
+start_kwin 640x480
+cp "$saver" "$work/bin/vitrascope-unlisted"
+saver="$work/bin/vitrascope-unlisted"
+use_user_settings 0 5000 0
+case "$1" in
+  no-pictures)
+    "$sample" --size 640x480 "$work/source.png" >/dev/null || fail "vitrascope-sample failed"
+    ;;
+  pictures)
+    mkdir "$HOME/Pictures"
+    give_to_nobody "$HOME/Pictures"
+    cp "$work/desktop.png" "$work/source.png"
+    ;;
+  *) fail "unknown case $1" ;;
+esac
+render_melt "$work/source.png" "$frames" "$work/expected.png"
+start_user_saver VITRASCOPE_TEST_FRAMES="$frames"
+shown_other_than up "$work/desktop.png" 30
+if [ "$1" = no-pictures ]; then
+  shots_until melt "$work/expected.png" 20
+else
+  # A cursor is some 350 pixels; the desktop unmelted differs everywhere.
+  deadline=$((SECONDS + 20))
+  while take_shot melt && [ "$(differing "$work/expected.png" "$work/melt.png")" -gt 600 ]; do
+    [ $SECONDS -lt $deadline ] || fail "the portal's desktop never melted ($(differing "$work/expected.png" "$work/melt.png") pixels differ): $(cat "$work/saver.err")"
+    sleep 0.2
+  done
+fi
+grep -q "KWin does not grant org.kde.KWin.ScreenShot2 to this program.*; asking the screenshot portal" \
+  "$work/saver.err" || fail "no line on KWin's refusal: $(cat "$work/saver.err")"
+if [ "$1" = no-pictures ]; then
+  grep -q "there is no Pictures folder ($HOME/Pictures)" "$work/saver.err" ||
+    fail "no line on the missing Pictures folder: $(cat "$work/saver.err")"
+  [ "$(grep -c . "$work/saver.err")" = 2 ] || fail "more than the two lines: $(cat "$work/saver.err")"
+else
+  grep -q "cannot read the desktop" "$work/saver.err" &&
+    fail "the portal's picture was not used: $(cat "$work/saver.err")"
+  leftovers="$(find "$HOME/Pictures" -type f)"
+  [ -z "$leftovers" ] || fail "the portal's file was left behind: $leftovers"
+fi
+# The pointer only now: KDE's portal draws the cursor into its picture.
+start_user_pointer
+point move 1 0
+point move 21 0
+expect_exit 0 10
+echo "kwin-portal $1: KWin's refusal said, then the portal's answer: $(tail -n 1 "$work/saver.err")"
