@@ -32,6 +32,12 @@
 namespace platform::x11 {
 namespace {
 
+// The longest the server is kept busy with our puts before one of them is
+// waited for with nothing queued behind it. A server that always holds a
+// request of ours serves other clients only when our time slice ends (some
+// 20 ms): the pointer moves that end the run among them.
+constexpr std::chrono::milliseconds kLongestBusy{2};
+
 PixelRows RowsOf(const XImage& image) {
   PixelRows rows;
   rows.data = reinterpret_cast<unsigned char*>(image.data);
@@ -217,6 +223,7 @@ void ScreenTransfer::WaitForPresent() {
   // A shared image is written again soon: the server must have read it.
   // The wait also keeps input from lagging behind a queue of frames.
   XSync(display_, False);
+  drained_ = std::chrono::steady_clock::now();
   presenting_ = false;
   for (Slot& slot : slots_) slot.presenting = false;
   DropCompletions();
@@ -371,7 +378,9 @@ bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, in
                                     int screenHeight, int width, int height) {
   if (index < 0 || index >= kPresentSurfaces) return false;
   // The other image's put may still be under way: this one queues behind
-  // it, so that the server goes from one to the next without waiting for us.
+  // it, so that the server goes from one to the next without waiting for us,
+  // unless it has been busy with us for long enough.
+  if (std::chrono::steady_clock::now() - drained_ >= kLongestBusy) WaitForPresent();
   WaitForSurface(index);
   Slot& slot = slots_[index];
   if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/ScreenTransfer.h"
@@ -112,6 +113,8 @@ class ScreenTransfer {
   Slot slots_[kPresentSurfaces];
   bool presenting_ = false;  // sent, not yet known to be read
   int completionEvent_ = 0;  // the event type of a shared put's completion
+  // When the server last had nothing of ours left to do.
+  std::chrono::steady_clock::time_point drained_;
 };
 
 }  // namespace platform::x11
