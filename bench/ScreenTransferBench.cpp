@@ -2,8 +2,9 @@
 // itself allows, measured in the same run: the real CMyScreenImage::Present
 // and a whole frame at the defaults (5000 steps, then the present) against
 // one bare full-screen XShmPutImage + XSync of an image already in the
-// screen's format; CMyScreenImage::Capture against a bare XShmGetImage of
-// the root. The screen's size is the X server's (bench/run starts one per
+// screen's format (and, for the frame, against two such images put in
+// turn, each queued behind the other's); CMyScreenImage::Capture against a
+// bare XShmGetImage of the root. The screen's size is the X server's (bench/run starts one per
 // size); without DISPLAY these benchmarks are skipped.
 //
 // The saver's benchmarks first show the made-up desktop (vitrascope-sample's)
@@ -108,6 +109,19 @@ void BM_BareShmPut(benchmark::State& state) {
   for (auto _ : state) bare->Put();
 }
 BENCHMARK(BM_BareShmPut)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of a loop over two images that never lets the server wait: each
+// put queued behind the other's (see CMyScreenImage::Present).
+void BM_BareShmPutQueued(benchmark::State& state) {
+  std::unique_ptr<BareShmScreen> bare = BareOnX(state);
+  if (!bare) return;
+  if (!bare->PutPipelined()) {
+    state.SkipWithError("no second shared image");
+    return;
+  }
+  for (auto _ : state) bare->PutPipelined();
+}
+BENCHMARK(BM_BareShmPutQueued)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BareShmGet(benchmark::State& state) {
   std::unique_ptr<BareShmScreen> bare = BareOnX(state);

@@ -85,6 +85,7 @@ def size_section(work, size, runs):
                  f" block {reference[1]:.1f} ns")
 
     put = ms(figures["BM_BareShmPut/real_time"])
+    queued_entry = figures.get("BM_BareShmPutQueued/real_time")
     get = ms(figures["BM_BareShmGet/real_time"])
     present = ms(figures["BM_Present/real_time"])
     capture = ms(figures["BM_Capture/real_time"])
@@ -97,7 +98,11 @@ def size_section(work, size, runs):
     lines.append(f"  {'CMyScreenImage::Capture':<40}{capture:>8.2f}{capture / get:>8.2f}x  "
                  f"<= 1.3x get: {verdict(capture / get, 1.3)}")
     lines.append(f"  {'frame: 5000 steps + present':<40}{frame:>8.2f}{frame / put:>8.2f}x  "
-                 f"<= 1.3x put: {verdict(frame / put, 1.3)}")
+                 f"<= 1.1x put: {verdict(frame / put, 1.1)}")
+    if queued_entry is not None:
+        queued = ms(queued_entry)
+        lines.append(f"  {'bare: two images, each put queued':<40}{queued:>8.2f}{queued / put:>8.2f}x  "
+                     f"(the frame: {frame / queued:.2f}x of it)")
     lines.append(f"    on the made-up desktop; of which steps {frame_entry['steps_ms']:.2f} ms, "
                  f"present (with the replay into the other surface) "
                  f"{frame_entry['present_ms']:.2f} ms")

@@ -215,11 +215,15 @@ int CMyScreenImage::Present() {
   MeasureDesktop();
   if (m_bits == nullptr) return 1;
   if (m_surface != nullptr) {
-    // The other surface may still be on its way to the screen.
-    platform::WaitForPresent();
+    // Queued behind the other surface's present, if that is still under
+    // way: the screen then goes from one frame to the next without waiting
+    // for this loop.
     if (platform::PresentFromSurface(m_current, m_pictureWidth, m_pictureHeight)) {
       if (m_surfaceCount == 2) {
-        // While the screen takes this one, the next frame goes to the other.
+        // While the screen takes this one, the next frame goes to the other,
+        // once the screen has it. Only this present stays under way: the
+        // window never lags more than one frame behind the run.
+        platform::WaitForSurface(1 - m_current);
         UpdateOtherSurface();
         UseSurface(1 - m_current);
       } else {

@@ -6,12 +6,13 @@
 // (platform/ScreenTransfer.h), the picture lives there instead while they
 // are lent: pixels are read and written in the current surface, and Present
 // sends it without converting anything. With two surfaces, Present starts
-// showing the current one and the next frame is written into the other,
-// brought up to date first from a log of the pixels changed since the last
-// present; the screen's copy and the steps overlap. The buffer is brought
-// up to date from the current surface whenever it is asked for (Bits) and
-// before the surfaces are given back, so what callers see never depends on
-// where the picture lives.
+// showing the current one, behind the other's present if that is still
+// under way, and the next frame is written into the other once the screen
+// has read it, brought up to date first from a log of the pixels changed
+// since the last present; the screen's copy and the steps overlap. The
+// buffer is brought up to date from the current surface whenever it is
+// asked for (Bits) and before the surfaces are given back, so what callers
+// see never depends on where the picture lives.
 #pragma once
 
 #include <cstddef>

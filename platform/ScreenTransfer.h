@@ -67,13 +67,18 @@ bool OpenPresentSurface(int index, const unsigned char* bits, int width, int hei
 bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface);
 // Starts showing surface `index`'s top-left `width` x `height` pixels as
 // PresentScreen shows the picture, and may return before the screen has
-// them: until WaitForPresent returns, the surface is only to be read. False,
-// with nothing started, when the surface no longer fits the screen (its
-// size changed): the borrower then takes its picture back and presents it
-// with PresentScreen. Every other transfer waits for a present under way.
+// them: until WaitForPresent (or WaitForSurface(index)) returns, the surface
+// is only to be read. A present of the other surface still under way goes
+// first, this one queued behind it. False, with nothing started, when the
+// surface no longer fits the screen (its size changed): the borrower then
+// takes its picture back and presents it with PresentScreen. Every other
+// transfer waits for the presents under way.
 bool PresentFromSurface(int index, int width, int height);
 // Returns once no present is under way.
 void WaitForPresent();
+// Returns once surface `index` is no longer being shown; a present of the
+// other surface may still be under way.
+void WaitForSurface(int index);
 // Gives surface `index` back; its pixels are not to be touched any more.
 void ClosePresentSurface(int index);
 

@@ -51,6 +51,8 @@ class Backend {
   }
   virtual bool PresentFromSurface(int /*index*/, int /*width*/, int /*height*/) { return false; }
   virtual void WaitForPresent() {}
+  // Backends whose presents never overlap wait for all of them.
+  virtual void WaitForSurface(int /*index*/) { WaitForPresent(); }
   virtual void ClosePresentSurface(int /*index*/) {}
 
   // ---- Windows -------------------------------------------------------------

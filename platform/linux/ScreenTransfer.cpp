@@ -51,6 +51,10 @@ void WaitForPresent() {
   if (Backend* backend = CurrentBackend()) backend->WaitForPresent();
 }
 
+void WaitForSurface(int index) {
+  if (Backend* backend = CurrentBackend()) backend->WaitForSurface(index);
+}
+
 void ClosePresentSurface(int index) {
   screen_source::NoteClosing(index);
   if (Backend* backend = CurrentBackend()) backend->ClosePresentSurface(index);

@@ -96,6 +96,7 @@ bool OpenPresentSurface(int, const unsigned char*, int, int, PresentSurface*) { 
 bool CaptureToPresentSurface(int, int, int, PresentSurface*) { return false; }
 bool PresentFromSurface(int, int, int) { return false; }
 void WaitForPresent() {}
+void WaitForSurface(int) {}
 void ClosePresentSurface(int) {}
 
 }  // namespace platform

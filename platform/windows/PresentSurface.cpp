@@ -19,6 +19,8 @@ bool PresentFromSurface(int /*index*/, int /*width*/, int /*height*/) { return f
 
 void WaitForPresent() {}
 
+void WaitForSurface(int /*index*/) {}
+
 void ClosePresentSurface(int /*index*/) {}
 
 }  // namespace platform

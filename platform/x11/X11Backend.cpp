@@ -151,6 +151,8 @@ bool X11Backend::PresentFromSurface(int index, int width, int height) {
 
 void X11Backend::WaitForPresent() { transfer_->WaitForPresent(); }
 
+void X11Backend::WaitForSurface(int index) { transfer_->WaitForSurface(index); }
+
 void X11Backend::ClosePresentSurface(int index) { transfer_->ReturnSurface(index); }
 
 void X11Backend::SetCursorHidden(bool hidden) {

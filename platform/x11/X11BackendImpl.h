@@ -35,6 +35,7 @@ class X11Backend final : public Backend {
   bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) override;
   bool PresentFromSurface(int index, int width, int height) override;
   void WaitForPresent() override;
+  void WaitForSurface(int index) override;
   void ClosePresentSurface(int index) override;
 
   bool CreateNativeWindow(WindowRecord& window) override;

@@ -12,22 +12,31 @@
 // DEPENDS      Xlib, MIT-SHM (libXext), System V shared memory.
 #include "platform/x11/X11ScreenTransfer.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 namespace {
+
+// The longest the server is kept busy with our puts before one of them is
+// waited for with nothing queued behind it. A server that always holds a
+// request of ours serves other clients only when our time slice ends (some
+// 20 ms): the pointer moves that end the run among them.
+constexpr std::chrono::milliseconds kLongestBusy{2};
 
 PixelRows RowsOf(const XImage& image) {
   PixelRows rows;
@@ -119,6 +128,7 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
   values.subwindow_mode = IncludeInferiors;
   values.graphics_exposures = False;
   gc_ = XCreateGC(display_, root_, GCSubwindowMode | GCGraphicsExposures, &values);
+  if (sharedMemory_) completionEvent_ = XShmGetEventBase(display_) + ShmCompletion;
 }
 
 ScreenTransfer::~ScreenTransfer() {
@@ -197,10 +207,11 @@ XImage* ScreenTransfer::Image(Slot& slot, int screenWidth, int screenHeight) {
   return slot.client.get();
 }
 
-void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows) {
+void ScreenTransfer::PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows,
+                              bool notify) {
   if (IsShared(image)) {
     XShmPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
-                 static_cast<unsigned>(rows), False);
+                 static_cast<unsigned>(rows), notify ? True : False);
   } else {
     XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(columns),
               static_cast<unsigned>(rows));
@@ -212,7 +223,52 @@ void ScreenTransfer::WaitForPresent() {
   // A shared image is written again soon: the server must have read it.
   // The wait also keeps input from lagging behind a queue of frames.
   XSync(display_, False);
+  drained_ = std::chrono::steady_clock::now();
   presenting_ = false;
+  for (Slot& slot : slots_) slot.presenting = false;
+  DropCompletions();
+}
+
+void ScreenTransfer::WaitForSurface(int index) {
+  if (index < 0 || index >= kPresentSurfaces || !slots_[index].presenting) return;
+  Slot& slot = slots_[index];
+  // Only a shared put announces its end; a plain one is waited for whole.
+  if (!IsShared(slot.lentImage)) {
+    WaitForPresent();
+    return;
+  }
+  AwaitRequest(slot.putRequest);
+  DropCompletions();
+  slot.presenting = false;
+  presenting_ = std::any_of(std::begin(slots_), std::end(slots_),
+                            [](const Slot& other) { return other.presenting; });
+}
+
+void ScreenTransfer::AwaitRequest(unsigned long serial) {
+  // Serials wrap: compared by their difference.
+  auto handled = [this, serial] {
+    return static_cast<long>(LastKnownRequestProcessed(display_) - serial) >= 0;
+  };
+  // Nothing is left to send meanwhile, so that no read hides in a write.
+  XFlush(display_);
+  while (!handled()) {
+    // Unlike XPending, this reads what has come even while events wait in
+    // the queue; every event and error read moves the last known request on.
+    XEvent event;
+    if (XCheckTypedEvent(display_, completionEvent_, &event) || handled()) continue;
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    if (poll(&connection, 1, -1) < 0 && errno != EINTR) break;
+    if ((connection.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) break;
+  }
+  // A connection gone bad: the round trip meets it as every other request would.
+  if (!handled()) XSync(display_, False);
+}
+
+void ScreenTransfer::DropCompletions() {
+  if (completionEvent_ == 0) return;
+  XEvent event;
+  while (XCheckTypedEvent(display_, completionEvent_, &event)) {
+  }
 }
 
 void ScreenTransfer::NormaliseFill(XImage& image, int columns, int rows) const {
@@ -320,15 +376,21 @@ bool ScreenTransfer::CaptureSurface(int index, int screenWidth, int screenHeight
 
 bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
                                     int screenHeight, int width, int height) {
-  WaitForPresent();
   if (index < 0 || index >= kPresentSurfaces) return false;
+  // The other image's put may still be under way: this one queues behind
+  // it, so that the server goes from one to the next without waiting for us,
+  // unless it has been busy with us for long enough.
+  if (std::chrono::steady_clock::now() - drained_ >= kLongestBusy) WaitForPresent();
+  WaitForSurface(index);
   Slot& slot = slots_[index];
   if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;
   const int columns = std::min(width, screenWidth);
   const int rows = std::min(height, screenHeight);
   if (columns > 0 && rows > 0) {
-    PutImage(slot.lentImage, target, x, y, columns, rows);
+    slot.putRequest = NextRequest(display_);
+    PutImage(slot.lentImage, target, x, y, columns, rows, true);
     XFlush(display_);
+    slot.presenting = true;
     presenting_ = true;
   }
   return true;

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/ScreenTransfer.h"
@@ -44,13 +45,17 @@ class ScreenTransfer {
   bool CaptureSurface(int index, int screenWidth, int screenHeight, int width, int height,
                       PresentSurface* surface);
   // Starts drawing lent image `index`'s top-left width x height pixels as
-  // Present would, without waiting for the server. False, with nothing
-  // drawn, when the screen's size changed since; the image stays as it is
-  // until it is returned.
+  // Present would, without waiting for the server, behind the other image's
+  // present if that is still under way. False, with nothing drawn, when the
+  // screen's size changed since; the image stays as it is until it is
+  // returned.
   bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth, int screenHeight,
                       int width, int height);
   // Returns once the server has read what was sent to it.
   void WaitForPresent();
+  // Returns once the server has read lent image `index`, whatever comes
+  // after it.
+  void WaitForSurface(int index);
   void ReturnSurface(int index);
 
   bool UsesSharedMemory() const { return sharedMemory_; }
@@ -70,6 +75,8 @@ class ScreenTransfer {
     ClientImage client;
     bool lent = false;
     XImage* lentImage = nullptr;  // as lent, kept until it comes back
+    bool presenting = false;      // its put sent, not yet known to be read
+    unsigned long putRequest = 0;
   };
   // The slot's image; null when it cannot be made (the second slot's also
   // without shared memory), and while it is lent.
@@ -78,8 +85,14 @@ class ScreenTransfer {
   ClientImage MakeClientImage(int width, int height);
   bool IsShared(const XImage* image) const;
   bool Lend(int index, XImage* image, platform::PresentSurface* surface);
-  // Sends the top-left columns x rows of `image` to `target`.
-  void PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows);
+  // Sends the top-left columns x rows of `image` to `target`; a shared
+  // image's put with a completion event when `notify` is set.
+  void PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows,
+                bool notify = false);
+  // Returns once the server has handled request `serial`: its reply, event
+  // or error (a shared put's completion, here) has come back.
+  void AwaitRequest(unsigned long serial);
+  void DropCompletions();
   // Bits outside the channels set to the fill, where the depth has such bits.
   void NormaliseFill(XImage& image, int columns, int rows) const;
 
@@ -99,6 +112,9 @@ class ScreenTransfer {
   // picture's) go through images of their own.
   Slot slots_[kPresentSurfaces];
   bool presenting_ = false;  // sent, not yet known to be read
+  int completionEvent_ = 0;  // the event type of a shared put's completion
+  // When the server last had nothing of ours left to do.
+  std::chrono::steady_clock::time_point drained_;
 };
 
 }  // namespace platform::x11

@@ -20,6 +20,11 @@ class BareShmScreen {
   int Height() const;
   // XShmPutImage of the whole screen-sized image onto the root, then XSync.
   void Put();
+  // Two images put in turn, each queued behind the other's put: the put of
+  // one, then the wait for the other's completion event only, as a loop
+  // that rewrites the other meanwhile would. The first call makes the second
+  // image; false when it cannot.
+  bool PutPipelined();
   // XShmGetImage of the whole root into the image.
   void Get();
 
