@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/ProgramName.h"
 #include "platform/x11/FltkDialog.h"
 #include "platform/x11/FltkDisplay.h"
 #include "platform/x11/FltkMessageBox.h"
@@ -201,10 +202,10 @@ std::unique_ptr<Backend> CreateX11Backend() {
   if (display == nullptr) return nullptr;
   if (!x11::IsSupportedScreen(display)) {
     std::fprintf(stderr,
-                 "vitrascope: the X screen \"%s\" has no colour channels of its own (a palette, "
+                 "%s: the X screen \"%s\" has no colour channels of its own (a palette, "
                  "or an unusual pixel size); only TrueColor and DirectColor screens of 8, 16, 24 "
                  "or 32 bits per pixel are supported\n",
-                 DisplayString(display));
+                 ProgramName(), DisplayString(display));
     XCloseDisplay(display);
     return nullptr;
   }
