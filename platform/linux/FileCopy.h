@@ -8,7 +8,9 @@ namespace platform {
 // Copies the regular file `source` to `target`: the data goes into a
 // temporary file in the target's folder, is flushed to disk and then
 // renamed over the target, so readers see the old file or the whole new one.
-// The copy takes the source's permission bits and modification time. A
+// The copy takes the source's permission bits, within the process's umask,
+// and its modification time; a source that is no regular file (a folder, a
+// FIFO, a device) copies nothing. A
 // symbolic link at `target` is replaced, never written through. With
 // `failIfExists`, any existing entry at `target` (a dangling link too) makes
 // the copy fail. On failure nothing is left in the target's folder, and a
