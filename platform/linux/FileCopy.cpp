@@ -218,7 +218,27 @@ void SyncFolder(const std::string& folder) {
   if (directory.Valid()) ::fsync(directory.Get());
 }
 
+// The bits a file the process makes afresh gets.
+bool TakeNewFileMode(int fd) { return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0; }
+
 }  // namespace
+
+int WriteFileAtomically(const std::string& target, const void* data, size_t size) {
+  if (target.empty() || target.back() == '/') return EISDIR;
+  const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
+  errno = 0;
+  TemporaryFile temporary(folder);
+  if (!temporary.Valid()) return errno != 0 ? errno : EIO;
+  Descriptor& output = temporary.File();
+  if (!WriteAll(output.Get(), static_cast<const char*>(data), size) ||
+      !TakeNewFileMode(output.Get()) || ::fsync(output.Get()) != 0 || !output.Close() ||
+      !InstallReplacing(temporary, target)) {
+    return errno;
+  }
+  SyncFolder(folder);
+  return 0;
+}
 
 bool CopyFileAtomically(const std::string& source, const std::string& target, bool failIfExists) {
   if (source.empty() || target.empty() || target.back() == '/') return false;

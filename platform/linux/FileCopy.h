@@ -1,6 +1,8 @@
-// A file copy that never leaves a half-written target behind.
+// A file copy, and a file write, that never leave a half-written target
+// behind.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -16,5 +18,11 @@ namespace platform {
 // the copy fail. On failure nothing is left in the target's folder, and a
 // copy removes what copies that died on the way (a signal) left there.
 bool CopyFileAtomically(const std::string& source, const std::string& target, bool failIfExists);
+
+// Writes `size` bytes as the whole of `target` in the same way: the old file
+// or the new one, never part of it, and nothing of a write that failed or
+// whose process died; the new file gets the bits the umask allows. 0 on
+// success, else the errno value of what failed.
+int WriteFileAtomically(const std::string& target, const void* data, size_t size);
 
 }  // namespace platform
