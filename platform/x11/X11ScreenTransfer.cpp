@@ -115,7 +115,8 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
               static_cast<uint32_t>(visual_->blue_mask), depth_),
       sharedMemory_(sharedMemory && XShmQueryExtension(display)) {
   XGCValues values{};
-  // Drawing on the root must cover its children too: the picture goes over every window.
+  // Drawing on the root, or on a preview's host, must cover their children
+  // too: the picture goes over every window inside the target.
   values.subwindow_mode = IncludeInferiors;
   values.graphics_exposures = False;
   gc_ = XCreateGC(display_, root_, GCSubwindowMode | GCGraphicsExposures, &values);

@@ -185,15 +185,33 @@ void X11Backend::ReleaseInput() {
 Window X11Backend::PresentTarget(int* x, int* y) const {
   // Drawing into our own full-screen window rather than the root keeps the
   // picture visible under a compositing manager.
-  if (target_.window != 0) {
-    *x = 0;
-    *y = 0;
-    return target_.window;
+  *x = 0;
+  *y = 0;
+  if (target_.window != 0) return target_.window;
+  if (popup_ != 0) {
+    *x = -popupRect_.left;
+    *y = -popupRect_.top;
+    return popup_;
   }
-  if (popup_ == 0) return 0;
-  *x = -popupRect_.left;
-  *y = -popupRect_.top;
-  return popup_;
+  if (host_.window != 0) {
+    if (host_.gone) return 0;
+    *x = -host_.rect.left;
+    *y = -host_.rect.top;
+    return host_.window;
+  }
+  return root_;
+}
+
+void X11Backend::TakeHost(Window window, const XWindowAttributes& attributes, const RECT& place) {
+  // The transfer's images and GC are the root's depth; a host of another
+  // (an ARGB window) could not take them, and is drawn through the root.
+  if (target_.window != 0 || attributes.depth != DefaultDepth(display_, screen_) ||
+      attributes.visual != DefaultVisual(display_, screen_)) {
+    return;
+  }
+  host_ = Host{window, place, false};
+  // A host destroyed between two frames: the next present's error says so.
+  WatchResource(display_, window, &host_.gone);
 }
 
 void X11Backend::RaiseObscuredPopup(Window window) {
@@ -210,6 +228,9 @@ bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
   RECT place{};
   if (!ReadForeignWindow(static_cast<Window>(nativeId), &attributes, &place)) return false;
   if (attributes.map_state != IsViewable) return false;
+  if (host_.window != static_cast<Window>(nativeId)) {
+    TakeHost(static_cast<Window>(nativeId), attributes, place);
+  }
   *rect = place;
   return true;
 }
