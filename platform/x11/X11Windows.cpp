@@ -3,7 +3,9 @@
 //              rectangle, without background (it leaves the screen as it
 //              is) and without painting of its own, raised above every
 //              window when shown and raised again when something covers it;
-//              it holds the keyboard and pointer grabs while it shows.
+//              it holds the keyboard and pointer grabs while it shows, and
+//              is not made while a screen locker holds the screen
+//              (X11LockDetection.cpp).
 //              WS_CHILD: an input-only child of a foreign window (a preview
 //              host) or of one of ours; it gets WM_DESTROY when the server
 //              destroys it with its parent. Neither style: an ordinary
@@ -20,10 +22,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/linux/ProgramName.h"
 #include "platform/linux/Windows.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
+#include "platform/x11/X11LockDetection.h"
 
 namespace platform::x11 {
 namespace {
@@ -66,6 +71,13 @@ bool X11Backend::CreateNativeWindow(WindowRecord& window) {
 }
 
 Window X11Backend::CreatePopup(const WindowRecord& window) {
+  // Over a lock the saver would hide the lock's dialog and hold the screen
+  // until the unlock: it shows nothing.
+  if (const char* holder = ScreenLockHolder(display_, root_)) {
+    std::fprintf(stderr, "%s: the screen is locked (%s); the saver shows nothing\n", ProgramName(),
+                 holder);
+    return 0;
+  }
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixmap = None;  // mapping it must not touch the screen
