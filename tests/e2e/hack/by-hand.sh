@@ -53,6 +53,9 @@ long_pause=(--cycles 10 --delay 10000000)
 tool_widget() {
   local name="$1"
   shift
+  # Emptied first, so that an earlier widget's "ready" is never taken for
+  # this one's.
+  : >"$work/$name.out"
   "$VITRASCOPE_HACK_TOOL" widget "$@" >"$work/$name.out" &
   pids+=($!)
   for _ in $(seq 200); do grep -q ready "$work/$name.out" && break; sleep 0.05; done
@@ -81,6 +84,7 @@ case "$case_name" in
     ;;
   widget)
     show_known_desktop
+    : >"$work/tool.out"
     "$VITRASCOPE_HACK_TOOL" widget 160 120 screenshot >"$work/tool.out" &
     tool_pid=$!
     pids+=("$tool_pid")

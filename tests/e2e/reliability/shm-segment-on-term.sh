@@ -16,6 +16,8 @@ segments_of() {
 }
 
 for mode in /s debug; do
+  # Emptied first: the last round's pause line is not this one's.
+  : >"$work/err.log"
   VITRASCOPE_TEST_SHM_PAUSE_MS=1500 "$binary" "$mode" >"$work/out.log" 2>"$work/err.log" &
   saver=$!
   pids+=("$saver")
