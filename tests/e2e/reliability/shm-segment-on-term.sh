@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# SIGTERM (how the screen saver daemon ends its hacks) while the saver makes
-# its shared-memory segment: held between shmget and the attach by
-# VITRASCOPE_TEST_SHM_PAUSE_MS, the saver is sent SIGTERM; once it is gone,
-# no segment it made may be left in the system (ipcs -m).
+# The saver ended while it makes its shared memory, held between its
+# creation and the attach by VITRASCOPE_TEST_SHM_PAUSE_MS:
+# - System V segments (VITRASCOPE_X11_SHM_SYSV=1, the way for a server
+#   without MIT-SHM 1.2): SIGTERM, how the screen saver daemon ends its
+#   hacks; once the saver is gone, no segment it made may be left in the
+#   system (ipcs -m).
+# - memfds (the server takes them, as Xvfb does): SIGKILL, which nothing
+#   holds back; the saver never makes a System V segment at all.
 #
 #   shm-segment-on-term.sh path/to/vitrascope
 set -euo pipefail
@@ -18,7 +22,8 @@ segments_of() {
 for mode in /s debug; do
   # Emptied first: the last round's pause line is not this one's.
   : >"$work/err.log"
-  VITRASCOPE_TEST_SHM_PAUSE_MS=1500 "$binary" "$mode" >"$work/out.log" 2>"$work/err.log" &
+  VITRASCOPE_X11_SHM_SYSV=1 VITRASCOPE_TEST_SHM_PAUSE_MS=1500 "$binary" "$mode" \
+    >"$work/out.log" 2>"$work/err.log" &
   saver=$!
   pids+=("$saver")
   for _ in $(seq 200); do
@@ -36,4 +41,25 @@ for mode in /s debug; do
     fail "$mode: the segments $left outlived the saver"
   fi
   echo "shm-segment-on-term: $mode: no segment left after SIGTERM"
+done
+
+for mode in /s debug; do
+  : >"$work/err.log"
+  VITRASCOPE_TEST_SHM_PAUSE_MS=1500 "$binary" "$mode" >"$work/out.log" 2>"$work/err.log" &
+  saver=$!
+  pids+=("$saver")
+  for _ in $(seq 200); do
+    grep -q "test pause after memfd_create" "$work/err.log" && break
+    sleep 0.05
+  done
+  grep -q "test pause after memfd_create" "$work/err.log" ||
+    fail "$mode: never paused at its memfd; $(cat "$work/err.log")"
+  kill -KILL "$saver"
+  wait_for_exit "$saver" 10 || fail "$mode: SIGKILL did not end it"
+  left="$(segments_of "$saver")"
+  if [ -n "$left" ]; then
+    for id in $left; do ipcrm -m "$id" 2>/dev/null || true; done
+    fail "$mode: the segments $left outlived the saver's SIGKILL"
+  fi
+  echo "shm-segment-on-term: $mode: memfds, no segment left after SIGKILL"
 done
