@@ -15,6 +15,7 @@
 #include "hack/UserPreferences.h"
 #include "hack/WindowScreen.h"
 #include "platform/backend/Backend.h"
+#include "platform/linux/ProgramName.h"
 #include "platform/linux/ScreenSource.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     const char* slash = std::strrchr(argv[0], '/');
     g_program = slash != nullptr ? slash + 1 : argv[0];
   }
+  platform::SetProgramName(g_program);
   HackOptions options;
   std::string error;
   if (!ParseHackOptions(argc - 1, argv + 1, std::getenv("XSCREENSAVER_WINDOW"), &options, &error)) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,27 @@ class PngWriter {
 };
 
 }  // namespace
+
+bool CheckPngHead(const uint8_t* head, size_t size, std::string& error) {
+  if (png_sig_cmp(head, 0, std::min(size, kSignatureBytes)) != 0) {
+    error = "not a PNG file";
+    return false;
+  }
+  // The first chunk is the header: its length (13), "IHDR", then the
+  // width and the height, big-endian.
+  constexpr size_t kSizeEnd = kSignatureBytes + 16;
+  if (size < kSizeEnd || std::memcmp(head + kSignatureBytes + 4, "IHDR", 4) != 0) return true;
+  auto word = [&](size_t at) {
+    return int64_t{head[at]} << 24 | int64_t{head[at + 1]} << 16 | int64_t{head[at + 2]} << 8 |
+           head[at + 3];
+  };
+  const char* reason = nullptr;
+  if (!CheckPictureSize(word(kSignatureBytes + 8), word(kSignatureBytes + 12), &reason)) {
+    error = reason;
+    return false;
+  }
+  return true;
+}
 
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& error) {
   if (size < kSignatureBytes || png_sig_cmp(data, 0, kSignatureBytes) != 0) {

@@ -15,6 +15,10 @@ namespace render {
 // their high byte. False, with a one-line reason, on anything else.
 bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& error);
 
+// The first bytes of a file: false, with a one-line reason, when they
+// already show it is no PNG or a picture beyond the limits.
+bool CheckPngHead(const uint8_t* head, size_t size, std::string& error);
+
 // 8-bit RGB, not interlaced.
 bool EncodePng(const Picture& picture, std::vector<uint8_t>& out, std::string& error);
 

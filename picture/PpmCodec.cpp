@@ -38,6 +38,8 @@ class PpmHeader {
   }
 
   size_t Offset() const { return at_; }
+  // Whether the data ended inside the header.
+  bool Exhausted() const { return at_ >= size_; }
 
  private:
   static bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -66,28 +68,67 @@ class PpmHeader {
 constexpr int64_t kNumberLimit = int64_t{1} << 30;
 constexpr int64_t kMaxSampleValue = 65535;
 
-}  // namespace
+struct PpmFields {
+  int64_t width = 0;
+  int64_t height = 0;
+  int64_t maxValue = 0;
+  int bytesPerSample = 1;
+  size_t offset = 0;   // of the first sample
+  size_t samples = 0;  // bytes of samples the picture needs
+};
 
-bool DecodePpm(const uint8_t* data, size_t size, Picture& picture, std::string& error) {
+enum class HeaderResult { kValid, kInvalid, kCutShort };
+
+// The header's fields, checked against the picture limits; kCutShort when
+// the data ends inside a header that is valid so far.
+HeaderResult ReadHeader(const uint8_t* data, size_t size, PpmFields& fields, std::string& error) {
   PpmHeader header(data, size);
   if (!header.Magic()) {
     error = "not a binary PPM (P6) file";
-    return false;
+    return size < 2 && (size == 0 || data[0] == 'P') ? HeaderResult::kCutShort
+                                                     : HeaderResult::kInvalid;
   }
-  int64_t width = 0, height = 0, maxValue = 0;
-  if (!header.Number(kNumberLimit, width) || !header.Number(kNumberLimit, height) ||
-      !header.Number(kMaxSampleValue, maxValue) || maxValue == 0 || !header.EndOfHeader()) {
+  if (!header.Number(kNumberLimit, fields.width) || !header.Number(kNumberLimit, fields.height) ||
+      !header.Number(kMaxSampleValue, fields.maxValue) || fields.maxValue == 0 ||
+      !header.EndOfHeader()) {
     error = "malformed PPM header";
-    return false;
+    return header.Exhausted() ? HeaderResult::kCutShort : HeaderResult::kInvalid;
   }
   const char* reason = nullptr;
-  if (!CheckPictureSize(width, height, &reason)) {
+  if (!CheckPictureSize(fields.width, fields.height, &reason)) {
     error = reason;
-    return false;
+    return HeaderResult::kInvalid;
   }
-  const int bytesPerSample = maxValue > 255 ? 2 : 1;
-  const size_t needed = static_cast<size_t>(width * height * 3 * bytesPerSample);
-  if (size - header.Offset() < needed) {
+  fields.bytesPerSample = fields.maxValue > 255 ? 2 : 1;
+  fields.offset = header.Offset();
+  fields.samples = static_cast<size_t>(fields.width * fields.height * 3 * fields.bytesPerSample);
+  return HeaderResult::kValid;
+}
+
+}  // namespace
+
+bool CheckPpmHead(const uint8_t* head, size_t size, size_t* length, std::string& error) {
+  PpmFields fields;
+  switch (ReadHeader(head, size, fields, error)) {
+    case HeaderResult::kInvalid:
+      return false;
+    case HeaderResult::kValid:
+      *length = fields.offset + fields.samples;
+      return true;
+    case HeaderResult::kCutShort:
+      error.clear();
+      return true;
+  }
+  return true;
+}
+
+bool DecodePpm(const uint8_t* data, size_t size, Picture& picture, std::string& error) {
+  PpmFields fields;
+  if (ReadHeader(data, size, fields, error) != HeaderResult::kValid) return false;
+  const int64_t width = fields.width, height = fields.height, maxValue = fields.maxValue;
+  const int bytesPerSample = fields.bytesPerSample;
+  const size_t needed = fields.samples;
+  if (size - fields.offset < needed) {
     error = "truncated PPM data";
     return false;
   }
@@ -95,7 +136,7 @@ bool DecodePpm(const uint8_t* data, size_t size, Picture& picture, std::string& 
   picture.width = static_cast<int>(width);
   picture.height = static_cast<int>(height);
   picture.pixels.assign(static_cast<size_t>(width * height), 0);
-  const uint8_t* sample = data + header.Offset();
+  const uint8_t* sample = data + fields.offset;
   auto next = [&]() -> int64_t {
     int64_t value = *sample++;
     if (bytesPerSample == 2) value = (value << 8) | *sample++;

@@ -12,6 +12,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libx11-dev libxext-dev libxfixes-dev libxss-dev libxtst-dev libxrandr-dev
+  libxcb-shm0-dev libx11-xcb-dev
   libfltk1.3-dev libsqlite3-dev sqlite3 libpng-dev
   xvfb xdotool x11-utils x11-xserver-utils imagemagick
   clang libclang-rt-14-dev valgrind

@@ -18,3 +18,13 @@ add_locker_test(mate-screensaver screensaver)
 add_locker_test(mate-screensaver preferences)
 add_locker_test(xsecurelock lock)
 add_locker_test(xsecurelock monitors)
+
+# The saver itself (/s) started while a locker holds the screen.
+foreach(locker xscreensaver xsecurelock)
+  add_test(NAME lockers.saver-under-lock.${locker}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh -s 640x480x24
+            ${CMAKE_CURRENT_LIST_DIR}/e2e/lockers/saver-under-lock.sh $<TARGET_FILE:vitrascope>
+            $<TARGET_FILE:vitrascope-x11-probe> ${locker})
+  set_tests_properties(lockers.saver-under-lock.${locker} PROPERTIES
+    SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS e2e)
+endforeach()

@@ -143,6 +143,8 @@ class Backend {
 struct BackendEntry {
   const char* name;
   const char* description;
+  // The environment variable that names its server; null for none.
+  const char* variable;
   bool autoSelect;
   std::unique_ptr<Backend> (*create)();
 };

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/backend/Backend.h"
 #include "platform/linux/MessageQueue.h"
+#include "platform/linux/ProgramName.h"
 #include "platform/linux/WindowTable.h"
 #include "platform/offscreen/OffscreenBackend.h"
 #include "platform/x11/X11Backend.h"
@@ -20,10 +22,11 @@ namespace {
 // compositor's own protocols come first.
 const BackendEntry kBackends[] = {
 #ifdef VITRASCOPE_HAVE_WAYLAND
-    {"wayland", "the Wayland compositor named by WAYLAND_DISPLAY", true, CreateWaylandBackend},
+    {"wayland", "the Wayland compositor named by WAYLAND_DISPLAY", "WAYLAND_DISPLAY", true,
+     CreateWaylandBackend},
 #endif
-    {"x11", "the X server named by DISPLAY", true, CreateX11Backend},
-    {"offscreen", "an in-memory screen, for tests and headless runs", false,
+    {"x11", "the X server named by DISPLAY", "DISPLAY", true, CreateX11Backend},
+    {"offscreen", "an in-memory screen, for tests and headless runs", nullptr, false,
      CreateOffscreenBackend},
 };
 
@@ -37,13 +40,35 @@ bool& Chosen() {
   return chosen;
 }
 
-std::unique_ptr<Backend> Choose() {
+const char* WantedBackend() {
   const char* wanted = std::getenv("VITRASCOPE_BACKEND");
-  if (wanted != nullptr && *wanted != '\0') {
+  return wanted != nullptr && *wanted != '\0' ? wanted : nullptr;
+}
+
+// The rows this process tries: the one asked for, or the auto-selected ones.
+bool Tried(const BackendEntry& entry) {
+  const char* wanted = WantedBackend();
+  return wanted != nullptr ? std::strcmp(entry.name, wanted) == 0 : entry.autoSelect;
+}
+
+// "WAYLAND_DISPLAY or DISPLAY": what the rows tried need set.
+std::string VariablesTried() {
+  std::string names;
+  for (const BackendEntry& entry : kBackends) {
+    if (!Tried(entry) || entry.variable == nullptr) continue;
+    if (!names.empty()) names += " or ";
+    names += entry.variable;
+  }
+  return names;
+}
+
+std::unique_ptr<Backend> Choose() {
+  if (const char* wanted = WantedBackend()) {
     for (const BackendEntry& entry : kBackends) {
-      if (std::strcmp(entry.name, wanted) == 0) return entry.create();
+      if (Tried(entry)) return entry.create();
     }
-    std::fprintf(stderr, "vitrascope: unknown backend \"%s\" in VITRASCOPE_BACKEND\n", wanted);
+    std::fprintf(stderr, "%s: unknown backend \"%s\" in VITRASCOPE_BACKEND\n", ProgramName(),
+                 wanted);
     return nullptr;
   }
   for (const BackendEntry& entry : kBackends) {
@@ -66,9 +91,13 @@ Backend* CurrentBackend() {
 Backend& RequireBackend() {
   Backend* backend = CurrentBackend();
   if (backend == nullptr) {
-    std::fprintf(stderr,
-                 "vitrascope: no display to run on (is WAYLAND_DISPLAY or DISPLAY set and "
-                 "its server reachable?)\n");
+    const std::string variables = VariablesTried();
+    if (variables.empty()) {
+      std::fprintf(stderr, "%s: no display to run on\n", ProgramName());
+    } else {
+      std::fprintf(stderr, "%s: no display to run on (is %s set and its server reachable?)\n",
+                   ProgramName(), variables.c_str());
+    }
     std::exit(1);
   }
   return *backend;

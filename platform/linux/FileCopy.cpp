@@ -28,6 +28,7 @@ class Descriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
   Descriptor& operator=(const Descriptor&) = delete;
 
   int Get() const { return fd_; }
@@ -143,6 +144,16 @@ bool SameVersion(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The source for reading, or an invalid descriptor unless it is a regular
+// file: opened without waiting, so that a FIFO (with or without a writer)
+// is refused at once instead of holding the copy for ever.
+Descriptor OpenRegularSource(const std::string& source, struct stat* status) {
+  Descriptor input(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!input.Valid()) return input;
+  if (::fstat(input.Get(), status) != 0 || !S_ISREG(status->st_mode)) input.Reset(-1);
+  return input;
+}
+
 // Copies all of `from`; false on a read or write error, or when the source
 // changed while it was read (another length or modification time than at
 // the start): half of one version and half of another is no copy.
@@ -163,8 +174,17 @@ bool CopyData(int from, int to, const struct stat& atStart) {
   return ::fstat(from, &atEnd) == 0 && SameVersion(atStart, atEnd) && copied == atEnd.st_size;
 }
 
+// The process's file mode mask, which umask() only reads by setting it.
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The source's permission bits as a new file of this process gets them:
+// within the mask, as for any file it makes.
 bool TakeAttributes(int fd, const struct stat& source) {
-  if (::fchmod(fd, source.st_mode & 0777) != 0) return false;
+  if (::fchmod(fd, source.st_mode & 0777 & ~CurrentUmask()) != 0) return false;
   const struct timespec times[2] = {{0, UTIME_NOW}, source.st_mtim};
   return ::futimens(fd, times) == 0;
 }
@@ -198,14 +218,33 @@ void SyncFolder(const std::string& folder) {
   if (directory.Valid()) ::fsync(directory.Get());
 }
 
+// The bits a file the process makes afresh gets.
+bool TakeNewFileMode(int fd) { return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0; }
+
 }  // namespace
+
+int WriteFileAtomically(const std::string& target, const void* data, size_t size) {
+  if (target.empty() || target.back() == '/') return EISDIR;
+  const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
+  errno = 0;
+  TemporaryFile temporary(folder);
+  if (!temporary.Valid()) return errno != 0 ? errno : EIO;
+  Descriptor& output = temporary.File();
+  if (!WriteAll(output.Get(), static_cast<const char*>(data), size) ||
+      !TakeNewFileMode(output.Get()) || ::fsync(output.Get()) != 0 || !output.Close() ||
+      !InstallReplacing(temporary, target)) {
+    return errno;
+  }
+  SyncFolder(folder);
+  return 0;
+}
 
 bool CopyFileAtomically(const std::string& source, const std::string& target, bool failIfExists) {
   if (source.empty() || target.empty() || target.back() == '/') return false;
-  Descriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!input.Valid()) return false;
   struct stat sourceStat {};
-  if (::fstat(input.Get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) return false;
+  const Descriptor input = OpenRegularSource(source, &sourceStat);
+  if (!input.Valid()) return false;
   struct stat existing {};
   if (failIfExists && ::lstat(target.c_str(), &existing) == 0) return false;
 

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "platform/linux/Folders.h"
+#include "platform/linux/ProgramName.h"
 
 namespace platform {
 namespace {
@@ -48,7 +49,7 @@ const char kSchema[] =
 void Report(const std::string& line) {
   static std::set<std::string> reported;
   if (!reported.insert(line).second) return;
-  std::fprintf(stderr, "vitrascope: %s\n", line.c_str());
+  std::fprintf(stderr, "%s: %s\n", ProgramName(), line.c_str());
 }
 
 LSTATUS StatusFor(int sqliteCode, bool writing) {

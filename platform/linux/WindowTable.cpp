@@ -166,7 +166,9 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     *rect = record->rect;
     return TRUE;
   }
-  platform::Backend* backend = platform::CurrentBackend();
-  if (backend == nullptr) return FALSE;
-  return backend->ForeignWindowRect(reinterpret_cast<uintptr_t>(window), rect) ? TRUE : FALSE;
+  // Without a display no handle can be read: that is the display's failure,
+  // reported as for every other mode, not the handle's.
+  return platform::RequireBackend().ForeignWindowRect(reinterpret_cast<uintptr_t>(window), rect)
+             ? TRUE
+             : FALSE;
 }

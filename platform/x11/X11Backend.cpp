@@ -1,7 +1,9 @@
 // BACKEND      x11: the X server named by DISPLAY.
 // SUPPORTS     the screen's size (all monitors of the X screen), capture of
-//              the root and present into the shown full-screen window (the
-//              root with its children when there is none), MIT-SHM or plain,
+//              the root and present into the shown full-screen window, a
+//              preview's host (with its children; what covers the host
+//              stays untouched), else the root with its children, MIT-SHM
+//              or plain,
 //              converted or from a lent surface (X11ScreenTransfer.cpp);
 //              a full-screen override-redirect window that holds the
 //              keyboard and the pointer, children of foreign windows,
@@ -31,6 +33,7 @@
 #include "platform/fltk/FltkDialog.h"
 #include "platform/fltk/FltkDisplay.h"
 #include "platform/fltk/FltkMessageBox.h"
+#include "platform/linux/ProgramName.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/xlib/X11ErrorHandling.h"
 #include "platform/x11/X11Pixels.h"
@@ -121,9 +124,9 @@ void X11Backend::CaptureScreen(unsigned char* bits, int width, int height) {
 void X11Backend::PresentScreen(const unsigned char* bits, int width, int height) {
   int x = 0;
   int y = 0;
-  Window target = PresentTarget(&x, &y);
-  transfer_->Present(target != 0 ? target : root_, x, y, screenWidth_, screenHeight_, bits, width,
-                     height);
+  const Window target = PresentTarget(&x, &y);
+  if (target == 0) return;
+  transfer_->Present(target, x, y, screenWidth_, screenHeight_, bits, width, height);
   stats_.CountFrame(transfer_->UsesSharedMemory());
 }
 
@@ -140,9 +143,9 @@ bool X11Backend::CaptureToPresentSurface(int index, int width, int height,
 bool X11Backend::PresentFromSurface(int index, int width, int height) {
   int x = 0;
   int y = 0;
-  Window target = PresentTarget(&x, &y);
-  if (!transfer_->PresentSurface(index, target != 0 ? target : root_, x, y, screenWidth_,
-                                 screenHeight_, width, height)) {
+  const Window target = PresentTarget(&x, &y);
+  if (target == 0) return true;  // nowhere to draw: the frame is done all the same
+  if (!transfer_->PresentSurface(index, target, x, y, screenWidth_, screenHeight_, width, height)) {
     return false;
   }
   stats_.CountFrame(transfer_->UsesSharedMemory());
@@ -203,10 +206,10 @@ std::unique_ptr<Backend> CreateX11Backend() {
   if (display == nullptr) return nullptr;
   if (!x11::IsSupportedScreen(display)) {
     std::fprintf(stderr,
-                 "vitrascope: the X screen \"%s\" has no colour channels of its own (a palette, "
+                 "%s: the X screen \"%s\" has no colour channels of its own (a palette, "
                  "or an unusual pixel size); only TrueColor and DirectColor screens of 8, 16, 24 "
                  "or 32 bits per pixel are supported\n",
-                 DisplayString(display));
+                 ProgramName(), DisplayString(display));
     XCloseDisplay(display);
     return nullptr;
   }

@@ -80,8 +80,13 @@ class X11Backend final : public Backend {
   // Keys and the pointer go to the full-screen window while it shows.
   void GrabInput(Window window);
   void ReleaseInput();
-  // The shown full-screen window that presents draw into, or 0.
+  // What presents draw into, the picture's top-left pixel at (x, y) there:
+  // the foreign window that is the screen, the shown full-screen window, a
+  // preview's host, else the root. 0 when nothing may be drawn (the host
+  // has gone).
   Window PresentTarget(int* x, int* y) const;
+  // A foreign window whose place was read: the host a preview draws into.
+  void TakeHost(Window window, const XWindowAttributes& attributes, const RECT& place);
 
   void HandleEvent(const XEvent& event);
   void RaiseObscuredPopup(Window window);
@@ -111,6 +116,15 @@ class X11Backend final : public Backend {
   POINT lastPointer_{};
 
   FrameStats stats_;
+
+  // A preview's host: presents draw into it, never through the root, so
+  // that the server keeps them off whatever lies over it.
+  struct Host {
+    Window window = 0;
+    RECT rect{};  // in screen coordinates, as read
+    bool gone = false;
+  };
+  Host host_;
 
   // The foreign window that is the screen (UseWindowAsScreen), if any.
   struct Target {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/ProgramName.h"
+
 namespace platform::x11 {
 namespace {
 
@@ -27,9 +29,9 @@ FrameStats::FrameStats() {
 
 FrameStats::~FrameStats() {
   if (!enabled_) return;
-  std::fprintf(stderr,
-               "vitrascope: x11 stats: frames=%lld first_frame_us=%lld last_frame_us=%lld shm=%d\n",
-               static_cast<long long>(frames_), static_cast<long long>(firstMicroseconds_),
+  std::fprintf(stderr, "%s: x11 stats: frames=%lld first_frame_us=%lld last_frame_us=%lld shm=%d\n",
+               ProgramName(), static_cast<long long>(frames_),
+               static_cast<long long>(firstMicroseconds_),
                static_cast<long long>(lastMicroseconds_), sharedMemory_ ? 1 : 0);
 }
 

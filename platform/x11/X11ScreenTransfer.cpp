@@ -1,5 +1,8 @@
 // BACKEND      x11: screen capture and present.
-// SUPPORTS     XShmGetImage/XShmPutImage through screen-sized segments;
+// SUPPORTS     XShmGetImage/XShmPutImage through screen-sized segments:
+//              memfds passed to the server where it takes them (MIT-SHM
+//              1.2), so that no System V segment exists at all, else System
+//              V segments (VITRASCOPE_X11_SHM_SYSV=1 forces them);
 //              plain XGetImage/XPutImage when MIT-SHM is missing, refused
 //              (a remote display) or switched off with
 //              VITRASCOPE_X11_NO_SHM=1; any TrueColor format (see
@@ -9,14 +12,19 @@
 //              that changes size.
 // LIMITATIONS  reads the root window as the server shows it: under a
 //              compositing manager that may lag the windows' own contents.
-// DEPENDS      Xlib, MIT-SHM (libXext), System V shared memory.
+// DEPENDS      Xlib, MIT-SHM (libXext; libxcb-shm for the memfds), memfd_create,
+//              System V shared memory.
 #include "platform/x11/X11ScreenTransfer.h"
 
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
+#include <xcb/shm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
@@ -71,10 +80,10 @@ class TerminationHeld {
 
 // Tests stop here to end the process between the segment's creation and
 // its attachment.
-void PauseForTests() {
+void PauseForTests(const char* made) {
   const char* pause = std::getenv("VITRASCOPE_TEST_SHM_PAUSE_MS");
   if (pause == nullptr || *pause == '\0') return;
-  std::fprintf(stderr, "vitrascope: test pause after shmget\n");
+  std::fprintf(stderr, "vitrascope: test pause after %s\n", made);
   std::fflush(stderr);
   std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
 }
@@ -87,12 +96,40 @@ bool MakeSegment(size_t size, XShmSegmentInfo* segment) {
   const TerminationHeld held;
   segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (segment->shmid < 0) return false;
-  PauseForTests();
+  PauseForTests("shmget");
   void* address = shmat(segment->shmid, nullptr, 0);
   shmctl(segment->shmid, IPC_RMID, nullptr);
   if (address == reinterpret_cast<void*>(-1)) return false;
   segment->shmaddr = static_cast<char*>(address);
   return true;
+}
+
+// Whether the server takes a segment as a file descriptor (MIT-SHM 1.2).
+bool ServerTakesSegmentFds(Display* display) {
+  const char* sysV = std::getenv("VITRASCOPE_X11_SHM_SYSV");
+  if (sysV != nullptr && std::strcmp(sysV, "1") == 0) return false;
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  xcb_shm_query_version_reply_t* version =
+      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+  if (version == nullptr) return false;
+  const bool takes =
+      version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
+  std::free(version);
+  return takes;
+}
+
+// Memory of `size` bytes that only file descriptors name: it goes with the
+// last mapping or descriptor, whatever ends the process. MAP_FAILED when
+// it cannot be had; `fd` stays open for the server.
+void* MapFdSegment(size_t size, int* fd) {
+  *fd = memfd_create("vitrascope-screen", MFD_CLOEXEC);
+  if (*fd < 0) return MAP_FAILED;
+  PauseForTests("memfd_create");
+  void* address = ftruncate(*fd, static_cast<off_t>(size)) == 0
+                      ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, *fd, 0)
+                      : MAP_FAILED;
+  if (address == MAP_FAILED) close(*fd);
+  return address;
 }
 
 }  // namespace
@@ -101,6 +138,7 @@ struct ScreenTransfer::SharedImage {
   XShmSegmentInfo segment{};
   XImage* image = nullptr;
   bool attached = false;
+  size_t mappedBytes = 0;  // a memfd's mapping; 0 for a System V segment
   Display* display = nullptr;
 
   ~SharedImage() {
@@ -109,7 +147,31 @@ struct ScreenTransfer::SharedImage {
       image->data = nullptr;  // the segment is not XDestroyImage's to free
       XDestroyImage(image);
     }
-    if (segment.shmaddr != nullptr) shmdt(segment.shmaddr);
+    if (segment.shmaddr == nullptr) return;
+    if (mappedBytes > 0) {
+      munmap(segment.shmaddr, mappedBytes);
+    } else {
+      shmdt(segment.shmaddr);
+    }
+  }
+
+  // Passes a new memfd of `size` bytes to the server; false, with nothing
+  // attached, when it refuses it.
+  bool AttachFdSegment(size_t size) {
+    int fd = -1;
+    void* address = MapFdSegment(size, &fd);
+    if (address == MAP_FAILED) return false;
+    segment.shmaddr = static_cast<char*>(address);
+    segment.shmid = -1;
+    mappedBytes = size;
+    xcb_connection_t* connection = XGetXCBConnection(display);
+    segment.shmseg = xcb_generate_id(connection);
+    // XCB closes the descriptor once it is sent: the mapping keeps ours.
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_fd_checked(connection, segment.shmseg, fd, 0));
+    attached = error == nullptr;
+    std::free(error);
+    return attached;
   }
 };
 
@@ -122,9 +184,11 @@ ScreenTransfer::ScreenTransfer(Display* display, int screen, bool sharedMemory)
       depth_(DefaultDepth(display, screen)),
       format_(static_cast<uint32_t>(visual_->red_mask), static_cast<uint32_t>(visual_->green_mask),
               static_cast<uint32_t>(visual_->blue_mask), depth_),
-      sharedMemory_(sharedMemory && XShmQueryExtension(display)) {
+      sharedMemory_(sharedMemory && XShmQueryExtension(display)),
+      fdSegments_(sharedMemory_ && ServerTakesSegmentFds(display)) {
   XGCValues values{};
-  // Drawing on the root must cover its children too: the picture goes over every window.
+  // Drawing on the root, or on a preview's host, must cover their children
+  // too: the picture goes over every window inside the target.
   values.subwindow_mode = IncludeInferiors;
   values.graphics_exposures = False;
   gc_ = XCreateGC(display_, root_, GCSubwindowMode | GCGraphicsExposures, &values);
@@ -153,9 +217,18 @@ std::unique_ptr<ScreenTransfer::SharedImage> ScreenTransfer::MakeSharedImage(int
                                   static_cast<unsigned>(height));
   if (shared->image == nullptr) return nullptr;
   const size_t size = static_cast<size_t>(shared->image->bytes_per_line) * height;
+  shared->segment.readOnly = False;
+  if (fdSegments_) {
+    if (shared->AttachFdSegment(size)) {
+      shared->image->data = shared->segment.shmaddr;
+      return shared;
+    }
+    // Refused (a server that cannot map it): System V from now on.
+    fdSegments_ = false;
+    return MakeSharedImage(width, height);
+  }
   if (!MakeSegment(size, &shared->segment)) return nullptr;
   shared->image->data = shared->segment.shmaddr;
-  shared->segment.readOnly = False;
   ErrorTrap trap(display_);
   XShmAttach(display_, &shared->segment);
   shared->attached = !trap.Failed();

@@ -106,6 +106,7 @@ class ScreenTransfer {
   PixelFormat format_;
   GC gc_;
   bool sharedMemory_;
+  bool fdSegments_;  // segments as memfds, never System V ones
   // Slot 0's image also serves captures and converted presents, so that
   // without a second surface the saver holds a single copy of the screen
   // beside its picture. While it is lent, other transfers (another

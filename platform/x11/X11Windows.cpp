@@ -3,7 +3,9 @@
 //              rectangle, without background (it leaves the screen as it
 //              is) and without painting of its own, raised above every
 //              window when shown and raised again when something covers it;
-//              it holds the keyboard and pointer grabs while it shows.
+//              it holds the keyboard and pointer grabs while it shows, and
+//              is not made while a screen locker holds the screen
+//              (X11LockDetection.cpp).
 //              WS_CHILD: an input-only child of a foreign window (a preview
 //              host) or of one of ours; it gets WM_DESTROY when the server
 //              destroys it with its parent. Neither style: an ordinary
@@ -20,9 +22,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "platform/linux/ProgramName.h"
 #include "platform/linux/WindowTable.h"
 #include "platform/x11/X11BackendImpl.h"
+#include "platform/x11/X11LockDetection.h"
 #include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
@@ -66,6 +71,13 @@ bool X11Backend::CreateNativeWindow(WindowRecord& window) {
 }
 
 Window X11Backend::CreatePopup(const WindowRecord& window) {
+  // Over a lock the saver would hide the lock's dialog and hold the screen
+  // until the unlock: it shows nothing.
+  if (const char* holder = ScreenLockHolder(display_, root_)) {
+    std::fprintf(stderr, "%s: the screen is locked (%s); the saver shows nothing\n", ProgramName(),
+                 holder);
+    return 0;
+  }
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixmap = None;  // mapping it must not touch the screen
@@ -185,15 +197,33 @@ void X11Backend::ReleaseInput() {
 Window X11Backend::PresentTarget(int* x, int* y) const {
   // Drawing into our own full-screen window rather than the root keeps the
   // picture visible under a compositing manager.
-  if (target_.window != 0) {
-    *x = 0;
-    *y = 0;
-    return target_.window;
+  *x = 0;
+  *y = 0;
+  if (target_.window != 0) return target_.window;
+  if (popup_ != 0) {
+    *x = -popupRect_.left;
+    *y = -popupRect_.top;
+    return popup_;
   }
-  if (popup_ == 0) return 0;
-  *x = -popupRect_.left;
-  *y = -popupRect_.top;
-  return popup_;
+  if (host_.window != 0) {
+    if (host_.gone) return 0;
+    *x = -host_.rect.left;
+    *y = -host_.rect.top;
+    return host_.window;
+  }
+  return root_;
+}
+
+void X11Backend::TakeHost(Window window, const XWindowAttributes& attributes, const RECT& place) {
+  // The transfer's images and GC are the root's depth; a host of another
+  // (an ARGB window) could not take them, and is drawn through the root.
+  if (target_.window != 0 || attributes.depth != DefaultDepth(display_, screen_) ||
+      attributes.visual != DefaultVisual(display_, screen_)) {
+    return;
+  }
+  host_ = Host{window, place, false};
+  // A host destroyed between two frames: the next present's error says so.
+  WatchResource(display_, window, &host_.gone);
 }
 
 void X11Backend::RaiseObscuredPopup(Window window) {
@@ -210,6 +240,9 @@ bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
   RECT place{};
   if (!ReadForeignWindow(static_cast<Window>(nativeId), &attributes, &place)) return false;
   if (attributes.map_state != IsViewable) return false;
+  if (host_.window != static_cast<Window>(nativeId)) {
+    TakeHost(static_cast<Window>(nativeId), attributes, place);
+  }
   *rect = place;
   return true;
 }

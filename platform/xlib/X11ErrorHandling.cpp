@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/ProgramName.h"
+
 namespace platform::x11 {
 namespace {
 
@@ -26,12 +28,12 @@ WatchedResource g_watched;
 void ReportProtocolError(Display* display, const XErrorEvent& error) {
   char text[256] = "";
   XGetErrorText(display, error.error_code, text, sizeof text);
-  std::fprintf(stderr, "vitrascope: X error: %s (request %d.%d, resource 0x%lx); going on\n", text,
-               error.request_code, error.minor_code, error.resourceid);
+  std::fprintf(stderr, "%s: X error: %s (request %d.%d, resource 0x%lx); going on\n", ProgramName(),
+               text, error.request_code, error.minor_code, error.resourceid);
 }
 
 [[noreturn]] int HandleLostConnection(Display* display) {
-  std::fprintf(stderr, "vitrascope: lost the X display \"%s\"; the saver ends\n",
+  std::fprintf(stderr, "%s: lost the X display \"%s\"; the saver ends\n", ProgramName(),
                display != nullptr ? DisplayString(display) : "");
   std::fflush(stderr);
   // Not exit(): destructors would talk to the dead connection again.

@@ -1,16 +1,14 @@
 #include "tools/render/ImageFile.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <random>
-#include <system_error>
 #include <vector>
 
 #include "picture/PngCodec.h"
 #include "picture/PpmCodec.h"
+#include "platform/linux/FileCopy.h"
+#include "platform/linux/RegularFile.h"
 
 namespace render {
 namespace {
@@ -29,50 +27,27 @@ bool EndsWith(const std::string& text, const char* ending) {
   return true;
 }
 
-std::string SystemReason() { return std::strerror(errno); }
+// Enough for any header within the limits but one with long comments,
+// which is then read with the rest.
+constexpr size_t kHeadBytes = 4096;
 
-class File {
- public:
-  File(const std::string& path, const char* mode) : file_(std::fopen(path.c_str(), mode)) {}
-  ~File() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  std::FILE* get() const { return file_; }
-  // Closes now, so that a failing close is seen.
-  bool Close() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    return std::fclose(file) == 0;
-  }
-
- private:
-  std::FILE* file_;
-};
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    error = "is a folder, not a file";
+// Reads the first bytes, refuses what they show is no picture (or one
+// beyond the limits) and only then the rest: up to what the picture needs
+// where the header tells, never more than kMaxFileBytes.
+bool ReadPictureBytes(const std::string& path, PictureFormat format, std::vector<uint8_t>& bytes,
+                      std::string& error) {
+  platform::RegularFileReader file;
+  if (!file.Open(path, error) || !file.ReadUpTo(kHeadBytes, bytes, error)) return false;
+  size_t length = static_cast<size_t>(kMaxFileBytes) + 1;
+  const bool plausible = format == PictureFormat::kPng
+                             ? CheckPngHead(bytes.data(), bytes.size(), error)
+                             : CheckPpmHead(bytes.data(), bytes.size(), &length, error);
+  if (!plausible) return false;
+  if (!file.ReadUpTo(std::min(length, static_cast<size_t>(kMaxFileBytes) + 1), bytes, error)) {
     return false;
   }
-  File file(path, "rb");
-  if (file.get() == nullptr) {
-    error = SystemReason();
-    return false;
-  }
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    if (bytes.size() + got > static_cast<size_t>(kMaxFileBytes)) {
-      error = "file too large";
-      return false;
-    }
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  }
-  if (std::ferror(file.get())) {
-    error = SystemReason();
+  if (bytes.size() > static_cast<size_t>(kMaxFileBytes)) {
+    error = "file too large";
     return false;
   }
   return true;
@@ -82,38 +57,6 @@ bool Encode(PictureFormat format, const Picture& picture, std::vector<uint8_t>& 
             std::string& error) {
   if (format == PictureFormat::kPng) return EncodePng(picture, bytes, error);
   EncodePpm(picture, bytes);
-  return true;
-}
-
-std::string TemporaryPathFor(const std::string& path) {
-  static std::mt19937 generator{std::random_device{}()};
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".tmp-%08x", static_cast<unsigned>(generator()));
-  return path + suffix;
-}
-
-void RemoveQuietly(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-}
-
-// Creates `path` afresh; on failure nothing of it is left.
-bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-  // "x": never touch a file that happens to exist under the temporary name.
-  File file(path, "wbx");
-  if (file.get() == nullptr) {
-    error = SystemReason();
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                       std::fflush(file.get()) == 0;
-  if (!written) error = SystemReason();
-  const bool closed = file.Close();
-  if (written && !closed) error = SystemReason();
-  if (!written || !closed) {
-    RemoveQuietly(path);
-    return false;
-  }
   return true;
 }
 
@@ -138,7 +81,7 @@ bool ReadPictureFile(const std::string& path, Picture& picture, std::string& err
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
+  if (!ReadPictureBytes(path, format, bytes, error)) return false;
   if (format == PictureFormat::kPng) return DecodePng(bytes.data(), bytes.size(), picture, error);
   return DecodePpm(bytes.data(), bytes.size(), picture, error);
 }
@@ -151,16 +94,9 @@ bool WritePictureFile(const std::string& path, const Picture& picture, std::stri
   }
   std::vector<uint8_t> bytes;
   if (!Encode(format, picture, bytes, error)) return false;
-  const std::string temporary = TemporaryPathFor(path);
-  if (!WriteNewFile(temporary, bytes, error)) return false;
-  std::error_code code;
-  std::filesystem::rename(temporary, path, code);
-  if (code) {
-    error = code.message();
-    RemoveQuietly(temporary);
-    return false;
-  }
-  return true;
+  const int failure = platform::WriteFileAtomically(path, bytes.data(), bytes.size());
+  if (failure != 0) error = std::strerror(failure);
+  return failure == 0;
 }
 
 }  // namespace render

@@ -32,7 +32,8 @@
 #                                      latest of several frames; with
 #                                      VITRASCOPE_HACK_PACE=off every frame
 #   by-hand.sh HACK PROBE bad-input    bad options and window ids: one line
-#                                      on stderr, a non-zero exit, nothing drawn
+#                                      on stderr, a non-zero exit, nothing drawn;
+#                                      no display: its own name on each line
 # TOOL and RENDER: VITRASCOPE_HACK_TOOL and VITRASCOPE_RENDER name
 # vitrascope-hack-tool and vitrascope-render.
 set -euo pipefail
@@ -52,6 +53,9 @@ long_pause=(--cycles 10 --delay 10000000)
 tool_widget() {
   local name="$1"
   shift
+  # Emptied first, so that an earlier widget's "ready" is never taken for
+  # this one's.
+  : >"$work/$name.out"
   "$VITRASCOPE_HACK_TOOL" widget "$@" >"$work/$name.out" &
   pids+=($!)
   for _ in $(seq 200); do grep -q ready "$work/$name.out" && break; sleep 0.05; done
@@ -80,6 +84,7 @@ case "$case_name" in
     ;;
   widget)
     show_known_desktop
+    : >"$work/tool.out"
     "$VITRASCOPE_HACK_TOOL" widget 160 120 screenshot >"$work/tool.out" &
     tool_pid=$!
     pids+=("$tool_pid")
@@ -273,6 +278,17 @@ case "$case_name" in
     shot after
     [ "$(same_share "$work/before.png" "$work/after.png")" = 100 ] || fail "the screen changed"
     if xdotool search --name '^Vitrascope$' >/dev/null 2>&1; then fail "a window was made"; fi
+    # Its lines carry its own name and speak of what it uses: X, never
+    # Wayland, and a settings store it cannot open.
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY VITRASCOPE_REGISTRY="$work" "$hack" --root \
+      >"$work/out" 2>"$work/err" || status=$?
+    [ "$status" = 1 ] || fail "without a display: exit code $status, not 1"
+    grep -qx 'vitramelt: no display to run on (is DISPLAY set and its server reachable?)' \
+      "$work/err" || fail "without a display: $(cat "$work/err")"
+    grep -q '^vitramelt: cannot open the registry store' "$work/err" ||
+      fail "a store it cannot open: $(cat "$work/err")"
+    grep -qv '^vitramelt: ' "$work/err" && fail "a line of another name: $(cat "$work/err")"
     "$hack" --help >"$work/out" 2>"$work/err" || fail "--help failed"
     grep -q -- "--window-id" "$work/out" || fail "--help says nothing of --window-id"
     [ -s "$work/err" ] && fail "--help wrote to stderr"

@@ -86,6 +86,9 @@ non_black() {
 show_known_desktop() {
   local width height
   read -r width height < <(xdpyinfo | awk '/dimensions:/ { split($2, s, "x"); print s[1], s[2] }')
+  # Emptied here: the probe's own redirection may come after the first look,
+  # which would then read an earlier probe's "ready".
+  : >"$work/probe.out"
   "$probe" picture 0 0 "$width" "$height" >"$work/probe.out" &
   pids+=($!)
   local tries=0

@@ -37,21 +37,44 @@ render::Picture ToPicture(const e2e::Screenshot& shot) {
   return picture;
 }
 
-// Pixels of `shot` that differ from `picture`, outside the rectangle
-// [left, right) x [top, bottom) only when one is given.
-long Differing(const e2e::Screenshot& shot, const render::Picture& picture, int left = 0,
-               int top = 0, int right = 0, int bottom = 0) {
+// [left, right) x [top, bottom).
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool Holds(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+constexpr Box kHost{kHostX, kHostY, kHostX + kHostWidth, kHostY + kHostHeight};
+
+// Pixels of `shot` that differ from `picture` where `counted` says.
+template <typename Counted>
+long DifferingWhere(const e2e::Screenshot& shot, const render::Picture& picture, Counted counted) {
   const render::Picture mine = ToPicture(shot);
   if (mine.width != picture.width || mine.height != picture.height) return -1;
   long differing = 0;
   for (int y = 0; y < mine.height; ++y) {
     for (int x = 0; x < mine.width; ++x) {
-      if (x >= left && x < right && y >= top && y < bottom) continue;
+      if (!counted(x, y)) continue;
       const size_t i = static_cast<size_t>(y) * mine.width + x;
       differing += mine.pixels[i] != picture.pixels[i];
     }
   }
   return differing;
+}
+
+// Outside the rectangle [left, right) x [top, bottom) only when one is given.
+long Differing(const e2e::Screenshot& shot, const render::Picture& picture, int left = 0,
+               int top = 0, int right = 0, int bottom = 0) {
+  const Box skipped{left, top, right, bottom};
+  return DifferingWhere(shot, picture, [&](int x, int y) { return !skipped.Holds(x, y); });
+}
+
+// Inside `box`, but for `hole`.
+long DifferingInside(const e2e::Screenshot& shot, const render::Picture& picture, const Box& box,
+                     const Box& hole = {}) {
+  return DifferingWhere(shot, picture,
+                        [&](int x, int y) { return box.Holds(x, y) && !hole.Holds(x, y); });
 }
 
 class PreviewOnXTest : public SaverOnX {
@@ -110,12 +133,12 @@ TEST_F(PreviewOnXTest, ThumbnailIsWhatTheRenderToolDraws) {
   std::string errors;
   EXPECT_EQ(RunPreview(&errors), 0) << errors;
   const e2e::Screenshot after = e2e::TakeScreenshot();
-  EXPECT_EQ(Differing(after, expected), 0);
+  EXPECT_EQ(DifferingInside(after, expected, kHost), 0);
   // The thumbnail and 50 frames.
   EXPECT_TRUE(SawFrames(errors, 51)) << errors;
   EXPECT_GT(Differing(after, ToPicture(before)), kHostWidth * kHostHeight / 2);
-  EXPECT_EQ(Differing(after, ToPicture(before), kHostX, kHostY, kHostX + kHostWidth + 1,
-                      kHostY + kHostHeight + 1),
+  // Drawn into the host, nowhere else.
+  EXPECT_EQ(Differing(after, ToPicture(before), kHost.left, kHost.top, kHost.right, kHost.bottom),
             0);
 }
 
@@ -127,11 +150,40 @@ TEST_F(PreviewOnXTest, FiftyFramesMeltAsTheRenderToolMelts) {
   std::string errors;
   EXPECT_EQ(RunPreview(&errors), 0) << errors;
   const e2e::Screenshot after = e2e::TakeScreenshot();
-  EXPECT_EQ(Differing(after, expected), 0);
-  EXPECT_GT(Differing(after, thumbnail), 0) << "nothing melted";
+  EXPECT_EQ(DifferingInside(after, expected, kHost), 0);
+  EXPECT_GT(DifferingInside(after, thumbnail, kHost), 0) << "nothing melted";
+  EXPECT_EQ(Differing(after, ToPicture(before), kHost.left, kHost.top, kHost.right, kHost.bottom),
+            0);
   EXPECT_TRUE(SawFrames(errors, 51)) << errors;
   EXPECT_EQ(errors.find("X error"), std::string::npos) << errors;
   EXPECT_EQ(folders_.InstalledSaver(), "the saver, as built");
+}
+
+// A window over part of the host (another program's, say) keeps every
+// pixel: the server clips the preview to what shows of its host, which
+// shows the thumbnail. (The frames then start from the screen as it
+// shows, the covering window too, so only the thumbnail is compared.)
+TEST_F(PreviewOnXTest, WindowOverTheHostKeepsEveryPixel) {
+  Settings settings;
+  settings.nbCycles = 0;
+  UseSettings(settings);
+  const Box over{kHostX + 60, kHostY + 40, kHostX + 180, kHostY + 90};
+  e2e::PictureWindow covering(over.left, over.top, over.right - over.left, over.bottom - over.top,
+                              4);
+  ASSERT_TRUE(covering.Ready());
+  const e2e::Screenshot before = e2e::TakeScreenshot();
+  const render::Picture expected = Rendered(before, {"--cycles", "0"});
+
+  std::string errors;
+  EXPECT_EQ(RunPreview(&errors), 0) << errors;
+  const e2e::Screenshot after = e2e::TakeScreenshot();
+  EXPECT_EQ(DifferingInside(after, ToPicture(before), over), 0);
+  EXPECT_EQ(DifferingInside(after, expected, kHost, over), 0);
+  EXPECT_GT(DifferingInside(after, ToPicture(before), kHost, over), kHostWidth * kHostHeight / 4)
+      << "the host's own part was not drawn";
+  EXPECT_EQ(Differing(after, ToPicture(before), kHost.left, kHost.top, kHost.right, kHost.bottom),
+            0);
+  EXPECT_TRUE(SawFrames(errors, 51)) << errors;
 }
 
 // The preview leaves the pointer, the input and the X screen saver alone,
@@ -146,10 +198,9 @@ TEST_F(PreviewOnXTest, RunLeavesTheRestOfTheScreenAndTheSystemAlone) {
   int looks = 0;
   while (saver->Running() && looks < 5) {
     const e2e::Screenshot now = e2e::TakeScreenshot();
-    // One pixel more each way: the thumbnail's extra column and row, and
-    // the plus signs at the host's left and top edges.
-    EXPECT_EQ(Differing(now, ToPicture(before), kHostX - 1, kHostY - 1, kHostX + kHostWidth + 1,
-                        kHostY + kHostHeight + 1),
+    // The thumbnail's extra column and row, and the plus signs at the
+    // host's left and top edges, fall outside the host: not drawn.
+    EXPECT_EQ(Differing(now, ToPicture(before), kHost.left, kHost.top, kHost.right, kHost.bottom),
               0);
     EXPECT_EQ(e2e::GrabState(), "keyboard=free pointer=free");
     EXPECT_EQ(e2e::ScreenSaverState(), screenSaver);

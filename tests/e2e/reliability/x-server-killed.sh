@@ -10,7 +10,9 @@ binary="$1"
 probe="$2"
 . "$(dirname "$0")/common.sh"
 
-# Long frames, so that a preview is still running when the server goes.
+# Long frames, so that a preview is still running when the server goes;
+# the preview's window (an input-only child of the host) tells that it has
+# reached the server.
 put_settings "$VITRASCOPE_REGISTRY" 20 0 1000000 0
 rounds=0
 # round MODE WINDOW-NAME DELAY: kills the server DELAY seconds after the
@@ -52,8 +54,26 @@ for delay in 0.05 0.4; do
   round /s Vitrascope "$delay"
   round /S Vitrascope "$delay"
   round debug Vitrascope "$delay"
-  round /p - "$delay"
+  round /p Vitrascope "$delay"
   round /c Configurations "$delay"
   round /x VITRASCOPE "$delay"
 done
 echo "x-server-killed: $rounds rounds passed"
+
+# No server at all (no display named): every mode that needs one, a preview
+# with a handle too, ends with the same line and exit code 1; a handle of 0
+# is refused before any display is looked for.
+no_display="no display to run on (is WAYLAND_DISPLAY or DISPLAY set and its server reachable?)"
+for args in "/s" "/S" "debug" "/p 4711" "/c"; do
+  status=0
+  # shellcheck disable=SC2086 # the mode's words
+  env -u DISPLAY -u WAYLAND_DISPLAY "$binary" $args >"$work/out.log" 2>"$work/err.log" || status=$?
+  [ "$status" -eq 1 ] || fail "$args without a server: exit code $status, not 1"
+  [ "$(cat "$work/err.log")" = "vitrascope: $no_display" ] ||
+    fail "$args without a server: $(cat "$work/err.log")"
+done
+env -u DISPLAY -u WAYLAND_DISPLAY "$binary" /p 0 >"$work/out.log" 2>"$work/err.log" ||
+  fail "/p 0 without a server: exit code $?"
+grep -q "Unable to find Scrprev window" "$work/err.log" ||
+  fail "/p 0 without a server: $(cat "$work/err.log")"
+echo "x-server-killed: without a server, each mode said so"

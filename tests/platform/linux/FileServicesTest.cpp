@@ -2,6 +2,7 @@
 // and CopyFileA, which must replace its target in one step and leave nothing
 // behind when it fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -149,6 +150,31 @@ TEST_F(FileServicesTest, CopyCreatesTheTargetWithTheSourcesBitsAndTime) {
   EXPECT_EQ(fs::last_write_time(In("target")), modified);
 }
 
+// As for any file the process makes, the mask takes bits away.
+TEST_F(FileServicesTest, CopyKeepsTheSourcesBitsWithinTheUmask) {
+  struct Case {
+    mode_t umask;
+    fs::perms source;
+    fs::perms target;
+  };
+  const Case cases[] = {
+      {077, fs::perms(0755), fs::perms(0700)},
+      {022, fs::perms(0666), fs::perms(0644)},
+      {027, fs::perms(0751), fs::perms(0750)},
+      {0, fs::perms(0604), fs::perms(0604)},
+  };
+  Write(In("source"), "saver");
+  const mode_t saved = umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.umask);
+    umask(c.umask);
+    fs::permissions(In("source"), c.source);
+    EXPECT_TRUE(Copy(In("source"), In("target")));
+    EXPECT_EQ(fs::status(In("target")).permissions(), c.target);
+  }
+  umask(saved);
+}
+
 // A second name for the old target keeps the old data: the new file took the
 // target's name in one step instead of being written into the old one.
 TEST_F(FileServicesTest, CopyReplacesAnExistingTargetAsAWhole) {
@@ -205,6 +231,7 @@ TEST_F(FileServicesTest, FailedCopyLeavesNothingBehind) {
   Write(In("blocker"), "a file where a folder should be");
   fs::create_directories(In("occupied/by"));
   Write(In("occupied/by/something"), "x");
+  ASSERT_EQ(mkfifo(In("fifo").c_str(), 0644), 0);
   struct Case {
     const char* name;
     fs::path source;
@@ -213,6 +240,10 @@ TEST_F(FileServicesTest, FailedCopyLeavesNothingBehind) {
   const Case cases[] = {
       {"missing source", In("missing"), In("target")},
       {"source is a folder", In("current"), In("target")},
+      // Opening a FIFO for reading waits for a writer, and reading it for
+      // its end: neither may hold the copy.
+      {"source is a FIFO", In("fifo"), In("target")},
+      {"source is a device", "/dev/zero", In("target")},
       // /proc files claim a length of 0 and then give more: a source that
       // changes while it is read.
       {"source changes while read", "/proc/self/status", In("target")},

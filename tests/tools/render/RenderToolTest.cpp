@@ -1,7 +1,13 @@
 // vitrascope-render as users run it: the real binary on real files. Its
 // output must equal the saver's own frame loop run in this process, and bad
 // input must end in one line on stderr, never a crash or a partial file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "effects/DrawRegion.h"
@@ -131,7 +138,8 @@ class RenderToolTest : public ::testing::Test {
   ToolResult RunTool(const std::vector<std::string>& args) {
     const fs::path err = dir_ / ".stderr", out = dir_ / ".stdout", code = dir_ / ".code";
     std::string command = "cd ";
-    command += Quoted(dir_.string()) + " && " + Quoted(VITRASCOPE_RENDER_BINARY);
+    // Bounded: a tool that hangs fails the case instead of the whole run.
+    command += Quoted(dir_.string()) + " && timeout 60 " + Quoted(VITRASCOPE_RENDER_BINARY);
     for (const std::string& arg : args) command += " " + Quoted(arg);
     command += " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + "; echo $? >" +
                Quoted(code.string());
@@ -320,6 +328,88 @@ TEST_F(RenderToolTest, BadInputEndsWithOneLineAndNoOutput) {
     EXPECT_EQ(Leftovers(inputs), std::vector<std::string>{});
     EXPECT_TRUE(fs::is_directory(Path("folder.png")));
   }
+}
+
+// Inputs that are no picture file, or whose first bytes already say they
+// hold no picture within the limits: refused at once, whatever follows
+// (a FIFO never ends, a device or a sparse file gives a gigabyte of zeros).
+TEST_F(RenderToolTest, InputIsJudgedBeforeItIsRead) {
+  ASSERT_EQ(mkfifo(Path("quiet.ppm").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Path("fed.ppm").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Path("zero.ppm"));
+  fs::create_directory(Path("folder.ppm"));
+  const auto sparse = [&](const char* name, const std::string& head) {
+    std::ofstream(Path(name), std::ios::binary) << head;
+    fs::resize_file(Path(name), (uintmax_t{1} << 30) + (uintmax_t{1} << 26));
+  };
+  sparse("huge.ppm", "P6 16384 16384 255\n");
+  sparse("huge.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x40\0\0\0\x40\0", 24));
+  // A writer that never stops: it ends with a broken pipe once the reader
+  // has gone, and the test opens the FIFO itself in case the tool never did.
+  std::thread writer([&] { std::system(("timeout 60 yes >" + Quoted(Path("fed.ppm"))).c_str()); });
+  const struct {
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {"quiet.ppm", "is a FIFO"},        {"fed.ppm", "is a FIFO"},
+      {"zero.ppm", "is a device"},       {"folder.ppm", "is a folder"},
+      {"huge.ppm", "picture too large"}, {"huge.png", "picture too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ToolResult result = RunTool({c.input, "out.ppm"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(Path("out.ppm")));
+  }
+  ::close(::open(Path("fed.ppm").c_str(), O_RDONLY | O_NONBLOCK));
+  writer.join();
+}
+
+// A write killed half-way leaves its temporary file; the next write into
+// that folder removes it, and leaves alone one that a live write holds.
+TEST_F(RenderToolTest, TemporaryOfAKilledWriteGoesWithTheNextWrite) {
+  // 4096 x 4096: a write long enough to be caught in the middle.
+  WritePicture("big.ppm",
+               Picture{4096, 4096, std::vector<uint32_t>(size_t{4096} * 4096, 0x336699)});
+  WritePicture("in.ppm", TestPicture(8, 6));
+  const auto temporaries = [&] { return Leftovers({"big.ppm", "in.ppm", "out.ppm"}); };
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+      ::chdir(dir_.c_str());
+      ::execl(VITRASCOPE_RENDER_BINARY, VITRASCOPE_RENDER_BINARY, "--cycles", "0", "big.ppm",
+              "out.ppm", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(tool, &status, WNOHANG) == 0) {
+      if (!temporaries().empty()) {
+        ::kill(tool, SIGKILL);
+        ::waitpid(tool, &status, 0);
+        caught = WIFSIGNALED(status) && !temporaries().empty();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    fs::remove(Path("out.ppm"));
+  }
+  ASSERT_TRUE(caught) << "no write was caught before it ended";
+  const std::vector<std::string> stale = temporaries();
+
+  // One a live write holds: named and locked as the writer keeps its own.
+  const fs::path held = Path(".vitrascope-copy.live00");
+  std::ofstream(held) << "in use";
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const ToolResult result = RunTool({"--cycles", "0", "in.ppm", "out.ppm"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(temporaries(), std::vector<std::string>{held.filename().string()})
+      << "left by the killed write: " << stale.front();
+  ::close(holder);
 }
 
 }  // namespace
