@@ -43,6 +43,7 @@ show-banners=false
 
 [org/gnome/desktop/interface]
 enable-animations=false
+enable-hot-corners=false
 
 [org/gnome/desktop/background]
 picture-uri='file://$work/wallpaper.png'
@@ -57,14 +58,21 @@ SETTINGS
   shell_pid=$!
   pids+=("$shell_pid")
   wait_for_name org.gnome.Shell "GNOME Shell" 60
-  # It opens the overview once started, and may do so after a first leave.
-  tries=0
-  while overview_shown || sleep 1 && overview_shown; do
-    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-      --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
-      >/dev/null 2>&1 || true
+  # It opens the overview once its start-up is over, which on a loaded
+  # machine comes seconds after the bus name, and may open it again after a
+  # first leave: left, it must stay left for 3 s in a row.
+  local tries=0 hidden=0
+  while [ $hidden -lt 15 ]; do
+    if overview_shown; then
+      hidden=0
+      gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
+        >/dev/null 2>&1 || true
+    else
+      hidden=$((hidden + 1))
+    fi
     tries=$((tries + 1))
-    [ $tries -lt 100 ] || fail "GNOME Shell did not leave its overview"
+    [ $tries -lt 600 ] || fail "GNOME Shell did not leave its overview"
     kill -0 "$shell_pid" 2>/dev/null || fail "GNOME Shell ended at its start"
     sleep 0.2
   done

@@ -42,6 +42,10 @@ fail() {
     echo "--- the last lines of the compositor's log:" >&2
     tail -n 15 "$compositor_log" >&2
   fi
+  if [ -s "${work:-}/saver.err" ]; then
+    echo "--- the saver's standard error:" >&2
+    tail -n 15 "$work/saver.err" >&2
+  fi
   exit 1
 }
 
