@@ -411,8 +411,8 @@ std::string LocalPath(const std::string& uri) {
   return path;
 }
 
-// Whole desktops only: one a side larger than any layout of outputs is no
-// screenshot.
+// Wider than the melt's limits, as a desktop of several outputs side by
+// side can be; a file beyond these is no screenshot.
 constexpr render::PictureLimits kPortalLimits{32768, int64_t{32768} * 32768};
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
