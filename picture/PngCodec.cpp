@@ -25,10 +25,11 @@ struct PngSession {
   const uint8_t* data = nullptr;
   size_t size = 0;
   size_t offset = 0;
+  std::string reason;  // a refused size
+  std::vector<png_bytep> rows;
   // Writing.
   std::vector<uint8_t>* out = nullptr;
   std::vector<uint8_t> rowBytes;
-  std::vector<png_bytep> rows;
 };
 
 void OnError(png_structp png, png_const_charp message) {
@@ -74,7 +75,7 @@ class PngReader {
   const char* Message() const { return s_.message; }
 
   // Locals here are not touched after setjmp returns a second time.
-  bool Read(const uint8_t* data, size_t size, Picture& picture) {
+  bool Read(const uint8_t* data, size_t size, const PictureLimits& limits, RgbPicture& picture) {
     s_.data = data;
     s_.size = size;
     if (setjmp(png_jmpbuf(s_.png))) return false;
@@ -82,9 +83,8 @@ class PngReader {
     png_read_info(s_.png, s_.info);
     const png_uint_32 width = png_get_image_width(s_.png, s_.info);
     const png_uint_32 height = png_get_image_height(s_.png, s_.info);
-    const char* reason = nullptr;
-    if (!CheckPictureSize(width, height, &reason)) {
-      std::snprintf(s_.message, sizeof s_.message, "%s", reason);
+    if (!CheckPictureSize(width, height, limits, s_.reason)) {
+      std::snprintf(s_.message, sizeof s_.message, "%s", s_.reason.c_str());
       return false;
     }
     // Every colour type and depth ends up as 8-bit RGB.
@@ -99,27 +99,17 @@ class PngReader {
       std::snprintf(s_.message, sizeof s_.message, "unsupported PNG layout");
       return false;
     }
-    s_.rowBytes.resize(rowSize * height);
+    picture.rgb.resize(rowSize * height);
     s_.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) s_.rows[y] = s_.rowBytes.data() + rowSize * y;
+    for (png_uint_32 y = 0; y < height; ++y) s_.rows[y] = picture.rgb.data() + rowSize * y;
     png_read_image(s_.png, s_.rows.data());
     png_read_end(s_.png, nullptr);
-    ToPicture(static_cast<int>(width), static_cast<int>(height), picture);
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
     return true;
   }
 
  private:
-  void ToPicture(int width, int height, Picture& picture) const {
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(static_cast<size_t>(width) * height);
-    const uint8_t* rgb = s_.rowBytes.data();
-    for (uint32_t& pixel : picture.pixels) {
-      pixel = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-      rgb += 3;
-    }
-  }
-
   PngSession s_;
 };
 
@@ -169,6 +159,10 @@ class PngWriter {
 
 }  // namespace
 
+bool IsPng(const uint8_t* data, size_t size) {
+  return size >= kSignatureBytes && png_sig_cmp(data, 0, kSignatureBytes) == 0;
+}
+
 bool CheckPngHead(const uint8_t* head, size_t size, std::string& error) {
   if (png_sig_cmp(head, 0, std::min(size, kSignatureBytes)) != 0) {
     error = "not a PNG file";
@@ -190,8 +184,10 @@ bool CheckPngHead(const uint8_t* head, size_t size, std::string& error) {
   return true;
 }
 
-bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& error) {
-  if (size < kSignatureBytes || png_sig_cmp(data, 0, kSignatureBytes) != 0) {
+bool DecodePngRgb(const uint8_t* data, size_t size, const PictureLimits& limits,
+                  RgbPicture& picture, std::string& error) {
+  picture = RgbPicture();
+  if (!IsPng(data, size)) {
     error = "not a PNG file";
     return false;
   }
@@ -200,9 +196,24 @@ bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& 
     error = "out of memory";
     return false;
   }
-  if (!reader.Read(data, size, picture)) {
+  if (!reader.Read(data, size, limits, picture)) {
+    picture = RgbPicture();
     error = reader.Message();
     return false;
+  }
+  return true;
+}
+
+bool DecodePng(const uint8_t* data, size_t size, Picture& picture, std::string& error) {
+  RgbPicture rgb;
+  if (!DecodePngRgb(data, size, kMeltLimits, rgb, error)) return false;
+  picture.width = rgb.width;
+  picture.height = rgb.height;
+  picture.pixels.resize(static_cast<size_t>(rgb.width) * rgb.height);
+  const uint8_t* sample = rgb.rgb.data();
+  for (uint32_t& pixel : picture.pixels) {
+    pixel = (uint32_t{sample[0]} << 16) | (uint32_t{sample[1]} << 8) | sample[2];
+    sample += 3;
   }
   return true;
 }

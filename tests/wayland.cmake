@@ -42,11 +42,10 @@ set(wayland_e2e_env
 
 # The portal's client on its own: the desktop it hands over, as a PPM.
 if(LIBSYSTEMD_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPortalScreenshot.cpp)
-  find_package(PNG REQUIRED)
   add_executable(vitrascope-portal-shot ${wayland_e2e_dir}/PortalShot.cpp
                  ${PROJECT_SOURCE_DIR}/platform/wayland/WaylandPortalScreenshot.cpp)
   target_include_directories(vitrascope-portal-shot PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(vitrascope-portal-shot PRIVATE PkgConfig::LIBSYSTEMD PNG::PNG)
+  target_link_libraries(vitrascope-portal-shot PRIVATE PkgConfig::LIBSYSTEMD vitrascope_picture)
   # A portal that answers as it is told: refusals, odd files, every PNG.
   add_executable(vitrascope-fake-portal ${wayland_e2e_dir}/FakePortal.cpp)
   target_link_libraries(vitrascope-fake-portal PRIVATE PkgConfig::LIBSYSTEMD)

@@ -25,18 +25,17 @@ if(VITRASCOPE_EXT_IMAGE_COPY_CAPTURE_XML AND VITRASCOPE_EXT_IMAGE_CAPTURE_SOURCE
   target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_IMAGE_COPY_CAPTURE=1)
 endif()
 
-# The portal and KWin's screenshots: sd-bus for the calls, libpng for the
-# picture the portal writes.
+# The portal and KWin's screenshots: sd-bus for the calls, the picture
+# library's PNG decoder for the picture the portal writes.
 set(VITRASCOPE_WAYLAND_PORTAL_SOURCE ${CMAKE_CURRENT_LIST_DIR}/WaylandPortalScreenshot.cpp)
 if(EXISTS ${VITRASCOPE_WAYLAND_PORTAL_SOURCE})
   pkg_check_modules(SYSTEMD_BUS QUIET IMPORTED_TARGET libsystemd)
-  find_package(PNG)
-  if(SYSTEMD_BUS_FOUND AND PNG_FOUND)
+  if(SYSTEMD_BUS_FOUND AND TARGET vitrascope_picture)
     target_sources(vitrascope_platform PRIVATE ${VITRASCOPE_WAYLAND_PORTAL_SOURCE}
                    ${CMAKE_CURRENT_LIST_DIR}/WaylandKWinScreenShot.cpp)
     target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_PORTAL=1)
-    target_link_libraries(vitrascope_platform PRIVATE PkgConfig::SYSTEMD_BUS PNG::PNG)
+    target_link_libraries(vitrascope_platform PRIVATE PkgConfig::SYSTEMD_BUS vitrascope_picture)
   else()
-    message(STATUS "Wayland backend: no screenshot portal (libsystemd or libpng missing)")
+    message(STATUS "Wayland backend: no screenshot portal (libsystemd missing)")
   endif()
 endif()

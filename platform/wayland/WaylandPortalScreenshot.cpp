@@ -3,9 +3,10 @@
 //              non-interactive; the Request's Response from the portal
 //              that took the call (on the path handle_token announces, and
 //              on the one it returns, for older portals); a file:// URI
-//              with %-escapes; any PNG libpng reads, read as the render
-//              tool reads it (palette and grey expanded, 16-bit samples
-//              by their high byte, alpha dropped).
+//              with %-escapes; any PNG, read by the picture library's
+//              decoder as the render tool reads it (palette and grey
+//              expanded, 16-bit samples by their high byte, alpha
+//              dropped), up to 32768 pixels a side.
 //              Unattended, a short bound, then Request.Close and a late
 //              answer's file removed; on GNOME, not asked at all until
 //              the user has allowed screenshots (the permission store,
@@ -13,23 +14,25 @@
 //              and KDE's refusal without a Pictures folder, each said as
 //              such.
 // LIMITATIONS  a URI that is not a local regular file is refused.
-// DEPENDS      sd-bus (libsystemd), libpng.
+// DEPENDS      sd-bus (libsystemd), the picture library (libpng).
 #include "platform/wayland/WaylandPortalScreenshot.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <systemd/sd-bus.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
+
+#include "picture/PngCodec.h"
 
 namespace platform::wayland {
 namespace {
@@ -408,83 +411,46 @@ std::string LocalPath(const std::string& uri) {
   return path;
 }
 
-// State reached from libpng's callbacks. libpng leaves a failing call by
-// longjmp, which skips destructors: what has one lives here, outside the
-// frame the jump abandons.
-struct PngSession {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  std::FILE* file = nullptr;
-  std::vector<png_bytep> rows;
-  char message[200] = "corrupt PNG data";
+// Wider than the melt's limits, as a desktop of several outputs side by
+// side can be; a file beyond these is no screenshot.
+constexpr render::PictureLimits kPortalLimits{32768, int64_t{32768} * 32768};
 
-  ~PngSession() {
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (file != nullptr) std::fclose(file);
-  }
-};
-
-void OnPngError(png_structp png, png_const_charp message) {
-  auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
-  std::snprintf(session->message, sizeof session->message, "corrupt PNG data (%s)", message);
-  png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// As the render tool reads a picture: every colour type and depth becomes
-// 8-bit RGB, 16-bit samples keep their high byte, alpha is dropped (a
-// desktop is opaque). Locals are not touched after setjmp returns twice.
-bool DecodePng(PngSession* s, PortalPicture* picture) {
-  if (setjmp(png_jmpbuf(s->png))) return false;
-  png_init_io(s->png, s->file);
-  png_read_info(s->png, s->info);
-  const png_uint_32 width = png_get_image_width(s->png, s->info);
-  const png_uint_32 height = png_get_image_height(s->png, s->info);
-  if (width == 0 || height == 0 || width > 32768 || height > 32768) {
-    std::snprintf(s->message, sizeof s->message, "a picture of %ux%u", width, height);
-    return false;
-  }
-  png_set_expand(s->png);
-  png_set_strip_16(s->png);
-  png_set_strip_alpha(s->png);
-  png_set_gray_to_rgb(s->png);
-  png_set_interlace_handling(s->png);
-  png_read_update_info(s->png, s->info);
-  const size_t rowSize = png_get_rowbytes(s->png, s->info);
-  if (rowSize != size_t{3} * width) {
-    std::snprintf(s->message, sizeof s->message, "an unsupported PNG layout");
-    return false;
-  }
-  picture->rgb.resize(rowSize * height);
-  s->rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) s->rows[y] = picture->rgb.data() + rowSize * y;
-  png_read_image(s->png, s->rows.data());
-  png_read_end(s->png, nullptr);
-  picture->width = static_cast<int>(width);
-  picture->height = static_cast<int>(height);
-  return true;
-}
-
-bool ReadPng(const std::string& path, PortalPicture* picture, std::string* why) {
-  PngSession session;
-  session.file = std::fopen(path.c_str(), "rb");
-  if (session.file == nullptr) {
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
     *why = "cannot open the portal's screenshot " + path + ": " + std::strerror(errno);
     return false;
   }
-  session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, OnPngError, OnPngWarning);
-  if (session.png != nullptr) session.info = png_create_info_struct(session.png);
-  if (session.info == nullptr) {
-    *why = "out of memory for the portal's screenshot";
+  uint8_t chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    *why = "cannot read the portal's screenshot " + path + ": " + std::strerror(error);
     return false;
   }
-  if (!DecodePng(&session, picture)) {
-    picture->rgb.clear();
-    picture->width = picture->height = 0;
-    *why = std::string("the portal's screenshot is ") + session.message;
+  return true;
+}
+
+// The portal promises a PNG: any other file is corrupt data from it.
+bool ReadPng(const std::string& path, PortalPicture* picture, std::string* why) {
+  std::vector<uint8_t> bytes;
+  if (!ReadFile(path, &bytes, why)) return false;
+  render::RgbPicture rgb;
+  std::string reason;
+  if (!render::DecodePngRgb(bytes.data(), bytes.size(), kPortalLimits, rgb, reason)) {
+    if (!render::IsPng(bytes.data(), bytes.size())) reason = "corrupt PNG data (" + reason + ")";
+    *picture = PortalPicture();
+    *why = "cannot read the portal's screenshot " + path + ": " + reason;
     return false;
   }
+  picture->width = rgb.width;
+  picture->height = rgb.height;
+  picture->rgb = std::move(rgb.rgb);
   return true;
 }
 

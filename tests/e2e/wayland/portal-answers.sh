@@ -4,8 +4,9 @@
 # each file it cannot use gives one line saying why and no picture; every
 # PNG colour type and depth gives the picture the render tool reads from
 # the same file (16-bit by the high byte, alpha dropped), and the file is
-# removed once read. A %-escaped URI names its file. A portal that does not
-# answer is given 5 s, then its request is closed, one line says how to
+# removed once read. A %-escaped URI names its file. Pictures may be wider
+# than the render tool takes, up to 32768 pixels a side. A portal that does
+# not answer is given 5 s, then its request is closed, one line says how to
 # allow reading the screen, and the file of an answer that came with the
 # close is removed.
 set -euo pipefail
@@ -91,4 +92,32 @@ grayalpha PNG -colorspace Gray -alpha set -define png:color-type=4 -depth 8
 gray16 PNG -colorspace Gray -define png:color-type=0 -depth 16
 interlaced PNG24 -interlace PNG
 CASES
-echo "portal-answers: refusals said in one line; every PNG layout read as the render tool reads it"
+# Wider than the render tool takes, up to the portal's 32768 pixels a side
+# (made here: ImageMagick's policy stops at 16384).
+wide_png() { # WIDTH OUT.png [OUT.ppm]: one row of a pattern, and the PPM of it
+  python3 - "$@" <<'PY'
+import struct, sys, zlib
+width, png = int(sys.argv[1]), sys.argv[2]
+row = bytes((x * 7 + c * 50) & 0xFF for x in range(width) for c in range(3))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(png, "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, 1, 8, 2, 0, 0, 0))
+              + chunk(b"IDAT", zlib.compress(b"\0" + row)) + chunk(b"IEND", b""))
+if len(sys.argv) > 3:
+    with open(sys.argv[3], "wb") as out:
+        out.write(b"P6\n%d 1\n255\n" % width + row)
+PY
+}
+wide_png 20000 "$work/wide.png" "$work/wide-expected.ppm"
+answer 0 "file://$work/wide.png"
+"$shot_tool" "$work/wide.ppm" 2>"$work/shot.err" || fail "20000x1: $(cat "$work/shot.err")"
+cmp -s "$work/wide-expected.ppm" "$work/wide.ppm" || fail "20000x1: not the picture in the file"
+wide_png 32769 "$work/too-wide.png"
+answer 0 "file://$work/too-wide.png"
+if "$shot_tool" "$work/none.ppm" 2>"$work/refusal.err"; then fail "a picture 32769 pixels wide"; fi
+[ "$(wc -l <"$work/refusal.err")" = 1 ] && grep -q "too large (limit: 32768 pixels a side)" "$work/refusal.err" ||
+  fail "32769x1: not one line on its size: $(cat "$work/refusal.err")"
+[ ! -e "$work/too-wide.png" ] || fail "32769x1: the portal's file was left behind"
+echo "portal-answers: refusals said in one line; every PNG layout read as the render tool reads it;" \
+  "up to 32768 pixels a side"

@@ -192,6 +192,67 @@ TEST(ImageFileTest, PngTooLargeIsRefusedBeforeDecoding) {
   }
 }
 
+// The same decoder for a reader with limits of its own (larger sides, no
+// bound on the pixels in all), giving RGB rows.
+TEST(ImageFileTest, PngRgbRowsWithinOtherLimits) {
+  const render::PictureLimits wide{32768, int64_t{32768} * 32768};
+  const Bytes longRow = MakePng(20000, 1, 8, 0, {Bytes(20000, 0x40)});
+  Picture words;
+  std::string error;
+  EXPECT_FALSE(render::DecodePng(longRow.data(), longRow.size(), words, error));
+  render::RgbPicture rgb;
+  ASSERT_TRUE(render::DecodePngRgb(longRow.data(), longRow.size(), wide, rgb, error)) << error;
+  EXPECT_EQ(rgb.width, 20000);
+  EXPECT_EQ(rgb.height, 1);
+  EXPECT_EQ(rgb.rgb, Bytes(60000, 0x40));
+
+  const Bytes palette = MakePng(2, 2, 8, 3, {{1, 0}, {0, 1}}, {9, 8, 7, 200, 100, 50});
+  ASSERT_TRUE(render::DecodePngRgb(palette.data(), palette.size(), render::kMeltLimits, rgb, error))
+      << error;
+  EXPECT_EQ(rgb.rgb, (Bytes{200, 100, 50, 9, 8, 7, 9, 8, 7, 200, 100, 50}));
+  const Bytes exact = MakePng(40, 25, 8, 0, std::vector<Bytes>(25, Bytes(40, 1)));
+  EXPECT_TRUE(render::DecodePngRgb(exact.data(), exact.size(), {100, 1000}, rgb, error)) << error;
+
+  const struct {
+    render::PictureLimits limits;
+    uint32_t width, height;
+    const char* reason;
+  } refusals[] = {
+      {wide, 32769, 1, "picture too large (limit: 32768 pixels a side)"},
+      {{100, 1000}, 101, 1, "picture too large (limit: 100 pixels a side, 1000 pixels in all)"},
+      {{100, 1000}, 50, 50, "picture too large (limit: 100 pixels a side, 1000 pixels in all)"},
+  };
+  for (const auto& r : refusals) {
+    const Bytes png = MakePng(r.width, r.height, 8, 0, {{0}});
+    ASSERT_FALSE(render::DecodePngRgb(png.data(), png.size(), r.limits, rgb, error));
+    EXPECT_EQ(error, r.reason) << r.width << "x" << r.height;
+    EXPECT_TRUE(rgb.rgb.empty() && rgb.width == 0 && rgb.height == 0);
+  }
+  const Bytes text = AsBytes("hello, not a picture");
+  EXPECT_FALSE(render::DecodePngRgb(text.data(), text.size(), wide, rgb, error));
+  EXPECT_EQ(error, "not a PNG file");
+}
+
+TEST(ImageFileTest, PictureLimitsSayTheSameForTheMelt) {
+  for (auto [width, height] : {std::pair{16385, 1}, std::pair{9000, 9000}, std::pair{0, 3}}) {
+    const char* fixed = nullptr;
+    std::string named;
+    EXPECT_FALSE(render::CheckPictureSize(width, height, &fixed));
+    EXPECT_FALSE(render::CheckPictureSize(width, height, render::kMeltLimits, named));
+    EXPECT_EQ(named, fixed);
+  }
+}
+
+TEST(ImageFileTest, PngSignatureAlone) {
+  const Bytes png = EncodedPng(Sample(2, 2));
+  EXPECT_TRUE(render::IsPng(png.data(), png.size()));
+  EXPECT_TRUE(render::IsPng(png.data(), 8));
+  EXPECT_FALSE(render::IsPng(png.data(), 7));
+  const Bytes text = AsBytes("hello, not a picture");
+  EXPECT_FALSE(render::IsPng(text.data(), text.size()));
+  EXPECT_FALSE(render::IsPng(nullptr, 0));
+}
+
 // ---- PPM
 
 TEST(ImageFileTest, PpmRoundTripAndHeaderForms) {
