@@ -1,42 +1,28 @@
 #include "platform/ScreenTransfer.h"
 
 #include "platform/linux/Backend.h"
-#include "platform/linux/ScreenSource.h"
 
 namespace platform {
 
 void CaptureScreen(unsigned char* bits, int width, int height) {
-  if (HasScreenSource()) {
-    screen_source::Capture(bits, width, height);
-    return;
-  }
   RequireBackend().CaptureScreen(bits, width, height);
 }
 
 void PresentScreen(const unsigned char* bits, int width, int height) {
   RequireBackend().PresentScreen(bits, width, height);
-  screen_source::NotePresent(bits, width, height);
 }
 
 bool OpenPresentSurface(int index, const unsigned char* bits, int width, int height,
                         PresentSurface* surface) {
-  if (!RequireBackend().OpenPresentSurface(index, bits, width, height, surface)) return false;
-  screen_source::NoteLent(index, *surface, width, height);
-  return true;
+  return RequireBackend().OpenPresentSurface(index, bits, width, height, surface);
 }
 
 bool CaptureToPresentSurface(int index, int width, int height, PresentSurface* surface) {
-  // The picture then comes through CaptureScreen, from the source.
-  if (HasScreenSource()) return false;
-  if (!RequireBackend().CaptureToPresentSurface(index, width, height, surface)) return false;
-  screen_source::NoteLent(index, *surface, width, height);
-  return true;
+  return RequireBackend().CaptureToPresentSurface(index, width, height, surface);
 }
 
 bool PresentFromSurface(int index, int width, int height) {
-  if (!RequireBackend().PresentFromSurface(index, width, height)) return false;
-  screen_source::NoteShown(index);
-  return true;
+  return RequireBackend().PresentFromSurface(index, width, height);
 }
 
 // These two also when the backend has gone meanwhile (tests reset it):
@@ -46,7 +32,6 @@ void WaitForPresent() {
 }
 
 void ClosePresentSurface(int index) {
-  screen_source::NoteClosing(index);
   if (Backend* backend = CurrentBackend()) backend->ClosePresentSurface(index);
 }
 

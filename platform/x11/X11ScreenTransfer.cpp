@@ -334,6 +334,21 @@ bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, in
   return true;
 }
 
+bool ScreenTransfer::PresentSurfaceParts(int index, Drawable target, int screenWidth,
+                                         int screenHeight, const XRectangle* parts, int count) {
+  WaitForPresent();
+  if (index < 0 || index >= kPresentSurfaces) return false;
+  Slot& slot = slots_[index];
+  if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;
+  if (count <= 0) return true;
+  XSetClipRectangles(display_, gc_, 0, 0, const_cast<XRectangle*>(parts), count, YXBanded);
+  PutImage(slot.lentImage, target, 0, 0, screenWidth, screenHeight);
+  XSetClipMask(display_, gc_, None);
+  XFlush(display_);
+  presenting_ = true;
+  return true;
+}
+
 void ScreenTransfer::ReturnSurface(int index) {
   WaitForPresent();
   if (index < 0 || index >= kPresentSurfaces) return;

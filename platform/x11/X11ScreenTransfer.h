@@ -49,6 +49,11 @@ class ScreenTransfer {
   // until it is returned.
   bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth, int screenHeight,
                       int width, int height);
+  // The same for the parts of the image only (`count` rectangles in the
+  // target's coordinates, YXBanded), sent as the clip of one put; none
+  // sends nothing.
+  bool PresentSurfaceParts(int index, Drawable target, int screenWidth, int screenHeight,
+                           const XRectangle* parts, int count);
   // Returns once the server has read what was sent to it.
   void WaitForPresent();
   void ReturnSurface(int index);

@@ -24,6 +24,7 @@
 #include "platform/linux/Windows.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11ErrorHandling.h"
+#include "platform/x11/X11SharedRequests.h"
 
 namespace platform::x11 {
 namespace {
@@ -119,23 +120,7 @@ Window X11Backend::CreateTopLevel(const WindowRecord& window) {
 }
 
 Window X11Backend::MakeTopLevel(const RECT& rect, long eventMask) {
-  XSetWindowAttributes attributes{};
-  attributes.background_pixmap = None;  // the picture drawn onto the screen stays
-  attributes.event_mask = eventMask;
-  Window native = XCreateWindow(display_, root_, rect.left, rect.top, Extent(rect.left, rect.right),
-                                Extent(rect.top, rect.bottom), 0, CopyFromParent, InputOutput,
-                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-  if (native == 0) return 0;
-  XSizeHints hints{};
-  hints.flags = USPosition | USSize;
-  hints.x = rect.left;
-  hints.y = rect.top;
-  hints.width = static_cast<int>(Extent(rect.left, rect.right));
-  hints.height = static_cast<int>(Extent(rect.top, rect.bottom));
-  XSetWMNormalHints(display_, native, &hints);
-  Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display_, native, &deleteWindow, 1);
-  return native;
+  return MakeTopLevelWindow(display_, root_, rect, eventMask);
 }
 
 void X11Backend::ShowNativeWindow(WindowRecord& window, bool show) {
@@ -185,11 +170,6 @@ void X11Backend::ReleaseInput() {
 Window X11Backend::PresentTarget(int* x, int* y) const {
   // Drawing into our own full-screen window rather than the root keeps the
   // picture visible under a compositing manager.
-  if (target_.window != 0) {
-    *x = 0;
-    *y = 0;
-    return target_.window;
-  }
   if (popup_ == 0) return 0;
   *x = -popupRect_.left;
   *y = -popupRect_.top;
@@ -215,16 +195,7 @@ bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
 }
 
 bool X11Backend::ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect) {
-  ErrorTrap trap(display_);
-  if (!XGetWindowAttributes(display_, window, attributes) || trap.Failed()) return false;
-  int x = 0;
-  int y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
-    return false;
-  }
-  *rect = {x, y, x + attributes->width, y + attributes->height};
-  return true;
+  return ReadWindowPlace(display_, root_, window, attributes, rect);
 }
 
 }  // namespace platform::x11
