@@ -97,6 +97,10 @@ class CMyScreenImage {
     m_changes.push_back(Change{static_cast<uint32_t>(SurfaceOffset(x, y)) << 2 | shape, pixel});
   }
 
+  // Whether the screen presents only the tiles that changed, which every
+  // change to a surface is then to be noted for (and only a change).
+  bool MarksTiles() const { return m_tiles.marks != nullptr; }
+
   // A colour as a surface pixel: blue in bits 0-7, green 8-15, red 16-23,
   // `fill` in the rest; and back, from the channel bits only.
   static uint32_t SurfacePixel(PackedColour colour, uint32_t fill) {

@@ -19,7 +19,7 @@ namespace platform {
 // marks[((y >> shift) + 1) * pitch + (x >> shift) + 1], set to nonzero.
 struct TileMarks {
   uint8_t* marks = nullptr;  // null: the link presents whole pictures
-  int shift = 0;
+  int shift = 0;  // 1 or more
   ptrdiff_t pitch = 0;
 };
 

@@ -23,11 +23,13 @@ namespace platform::x11 {
 namespace {
 
 constexpr int kTextMargin = 4;
-// Tiles of 8 x 8 pixels, and at most this many runs of them in one present:
-// beyond that, the server's work on the clip costs more than the copy it
-// saves, and the whole picture goes.
+// Tiles of 8 x 8 pixels, and at most one run of them in one present for
+// every kPixelsPerRun pixels of the picture: the server's work on a clip of
+// more costs about what a put of the whole picture does (measured on Xvfb,
+// where a run of the clip costs about as much as copying 700 pixels), and
+// the whole picture goes instead.
 constexpr int kTileShift = 3;
-constexpr size_t kMostRuns = 256;
+constexpr size_t kPixelsPerRun = 1024;
 
 }  // namespace
 
@@ -85,7 +87,9 @@ bool X11ForeignTarget::CaptureToPresentSurface(int index, int width, int height,
 
 bool X11ForeignTarget::PresentFromSurface(int index, int width, int height) {
   ScreenTransfer& transfer = display_.Transfer();
-  if (!tiles_.TakeRuns(kMostRuns, &runs_)) {
+  const size_t mostRuns =
+      static_cast<size_t>(picture_.width) * static_cast<size_t>(picture_.height) / kPixelsPerRun;
+  if (!tiles_.TakeRuns(mostRuns, &runs_)) {
     return transfer.PresentSurface(index, window_, 0, 0, picture_.width, picture_.height, width,
                                    height);
   }
