@@ -15,6 +15,8 @@
 # Prints the medians' ratios (goals: hack <= 1.2 x the floor at 1920x1080,
 # <= 1.0 x at 3840x2160) and the peak memory against the picture (24 bits a
 # pixel) plus one surface (32 bits), goal: at most 16 MiB above.
+# VITRASCOPE_FLOOR_BASELINE names another build's vitramelt (an earlier
+# one, say), measured in the same turns and set beside the bare put too.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -86,6 +88,10 @@ for turn in $(seq "$turns"); do
   [ -n "$rate" ] || { cat "$work/hack.err" >&2; exit 1; }
   echo "$rate" >>"$work/rates.txt"
   measure bare "$bare" "$rate"
+  if [ -n "${VITRASCOPE_FLOOR_BASELINE:-}" ]; then
+    "$bare" --wallpaper
+    measure baseline "$VITRASCOPE_FLOOR_BASELINE"
+  fi
   if [ -x "$decay" ]; then
     "$bare" --wallpaper
     measure decayscreen "$decay" -root
@@ -113,6 +119,12 @@ print(f"  bare full put at {rate:.1f}/s: client {part('bare', 0):.1f} % + X serv
       f"{part('bare', 1):.1f} %")
 print(f"  hack / bare put: {hack / bare:.2f} x (goal <= {goal} x: "
       f"{'ok' if hack / bare <= goal else 'OVER'})")
+if "baseline" in runs:
+    base = share("baseline")
+    print(f"  baseline vitramelt (VITRASCOPE_FLOOR_BASELINE): client {part('baseline', 0):.1f} % "
+          f"+ X server {part('baseline', 1):.1f} %: {base / bare:.2f} x the bare put; "
+          f"hack / baseline: {hack / base:.2f} x; its peak RSS "
+          f"{statistics.median(p for _, _, p in runs['baseline']) / 1024:.1f} MiB")
 if "decayscreen" in runs:
     decay = share("decayscreen")
     print(f"  decayscreen -root: client {part('decayscreen', 0):.1f} % + X server "

@@ -105,7 +105,7 @@ class ReadBack : public ::testing::TestWithParam<Case> {
   // Opens the case's window and its target; false on failure.
   void Open(const Case& c) {
     if (c.widget) {
-      id_ = viewer_.MakeWidget(60, 40, 160, 120);
+      id_ = viewer_.MakeWidget(60, 40, 157, 117);
     } else {
       desktop_ = DesktopBeforeOwnWindow(*display_, false);
       id_ = display_->CreatePlainWindow(desktop_.width, desktop_.height, "read back");
