@@ -1,6 +1,7 @@
 #include "platform/x11/ChangedTiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform::x11 {
@@ -29,9 +30,39 @@ void ChangedTiles::MarkRect(int x, int y, int width, int height) {
   }
 }
 
+namespace {
+
+// About how many runs of marks the map holds, eight marks at a time: the
+// marks that follow an unmarked byte, the map read as one row (the columns
+// beyond the picture keep the rows' runs apart, unless a change marked
+// them). Read as little-endian words: on other machines the count is off,
+// and with it only the choice of the whole picture, never what is sent.
+size_t CountRuns(const std::vector<uint8_t>& marks) {
+  size_t count = 0;
+  uint64_t before = 0;  // the byte before the word, in the top byte
+  size_t i = 0;
+  for (; i + 8 <= marks.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, marks.data() + i, 8);
+    const uint64_t previous = (word << 8) | (before >> 56);
+    count += static_cast<size_t>(std::popcount(word & ~previous));
+    before = word;
+  }
+  uint8_t last = static_cast<uint8_t>(before >> 56);
+  for (; i < marks.size(); ++i) {
+    if (marks[i] != 0 && last == 0) ++count;
+    last = marks[i];
+  }
+  return count;
+}
+
+}  // namespace
+
 bool ChangedTiles::TakeRuns(size_t bound, std::vector<TileRun>* runs) {
   runs->clear();
-  bool whole = all_;
+  // Counted first, so that the many changes a whole picture goes for cost
+  // no runs made in vain.
+  bool whole = all_ || CountRuns(marks_) > bound;
   const int tile = 1 << shift_;
   for (int row = 0; row < rows_ && !whole; ++row) {
     const uint8_t* marks = marks_.data() + (row + 1) * pitch_ + 1;

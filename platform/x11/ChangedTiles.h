@@ -16,6 +16,7 @@ struct TileRun {
   int y = 0;
   int width = 0;
   int height = 0;
+  bool operator==(const TileRun&) const = default;
 };
 
 class ChangedTiles {
