@@ -88,7 +88,7 @@ class CMyScreenImage {
   // centred there (which must then lie in the picture).
   enum ChangeShape : uint32_t { kPixelChanged = 0, kPlusChanged = 1, kBlockChanged = 2 };
   void NoteChange(int x, int y, ChangeShape shape, uint32_t pixel) {
-    if (m_tiles.marks != nullptr) MarkTiles(x, y, shape);
+    if (MarksTiles()) MarkTiles(x, y, shape);
     if (!m_logging) return;
     if (m_changes.size() >= m_changeLimit) {
       ForgetChanges();
@@ -99,7 +99,7 @@ class CMyScreenImage {
 
   // Whether the screen presents only the tiles that changed, which every
   // change to a surface is then to be noted for (and only a change).
-  bool MarksTiles() const { return m_tiles.marks != nullptr; }
+  bool MarksTiles() const { return m_tiles.marks != nullptr && *m_tiles.live; }
 
   // A colour as a surface pixel: blue in bits 0-7, green 8-15, red 16-23,
   // `fill` in the rest; and back, from the channel bits only.

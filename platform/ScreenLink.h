@@ -17,10 +17,13 @@ namespace platform {
 // presents only those parts: the tile holding pixel (x, y) (x, y >= -1,
 // at most one pixel beyond the picture) is byte
 // marks[((y >> shift) + 1) * pitch + (x >> shift) + 1], set to nonzero.
+// While *live is false the link presents whole pictures for a while (the
+// changes were too many to pay) and nothing need be marked.
 struct TileMarks {
   uint8_t* marks = nullptr;  // null: the link presents whole pictures
-  int shift = 0;  // 1 or more
+  int shift = 0;             // 1 or more
   ptrdiff_t pitch = 0;
+  const bool* live = nullptr;
 };
 
 class ScreenLink {

@@ -16,7 +16,8 @@ constexpr int kWidth = 333;   // tiles of 8: the last column 5 wide
 constexpr int kHeight = 197;  // and the last row 5 high
 
 void Mark(ChangedTiles& tiles, int x, int y) {
-  const platform::TileMarks marks = tiles.Marks();
+  const bool live = true;
+  const platform::TileMarks marks = tiles.Marks(&live);
   marks.marks[((y >> marks.shift) + 1) * marks.pitch + (x >> marks.shift) + 1] = 1;
 }
 

@@ -25,7 +25,10 @@ class ChangedTiles {
   // picture; at first the whole picture counts as changed.
   ChangedTiles(int width, int height, int shift);
 
-  TileMarks Marks() { return TileMarks{marks_.data(), shift_, pitch_}; }
+  // Marks that are live while `live` is.
+  TileMarks Marks(const bool* live) { return TileMarks{marks_.data(), shift_, pitch_, live}; }
+  // Whether the whole picture is to be sent whatever is marked.
+  bool AllMarked() const { return all_; }
   // The whole picture is to be sent again.
   void MarkAll() { all_ = true; }
   // The tiles under a rectangle (clipped to the picture) are.

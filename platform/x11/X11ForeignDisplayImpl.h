@@ -70,7 +70,7 @@ class X11ForeignTarget final : public ForeignTarget {
   bool PresentFromSurface(int index, int width, int height) override;
   void WaitForPresent() override;
   void ClosePresentSurface(int index) override;
-  TileMarks ChangedTiles() override { return tiles_.Marks(); }
+  TileMarks ChangedTiles() override { return tiles_.Marks(&marking_); }
 
   void PumpEvents() override;
   bool Gone() override { return gone_; }
@@ -91,6 +91,10 @@ class X11ForeignTarget final : public ForeignTarget {
   bool gone_ = false;
   const ScreenPicture& picture_;
   platform::x11::ChangedTiles tiles_;
+  // False for a while once the changes were too many: every present then
+  // sends the whole picture, and the steps mark nothing.
+  bool marking_ = true;
+  int wholePresentsLeft_ = 0;
   std::vector<TileRun> runs_;
   std::vector<XRectangle> parts_;
   GC textGc_ = nullptr;

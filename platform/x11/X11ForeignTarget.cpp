@@ -30,6 +30,10 @@ constexpr int kTextMargin = 4;
 // the whole picture goes instead.
 constexpr int kTileShift = 3;
 constexpr size_t kPixelsPerRun = 1024;
+// Once the changes were too many, this many presents send the whole picture
+// (about a second's) before the steps mark again: their marking costs the
+// client as much as the server's copy when it is then never used.
+constexpr int kWholePresentsAfterMany = 48;
 
 }  // namespace
 
@@ -89,7 +93,16 @@ bool X11ForeignTarget::PresentFromSurface(int index, int width, int height) {
   ScreenTransfer& transfer = display_.Transfer();
   const size_t mostRuns =
       static_cast<size_t>(picture_.width) * static_cast<size_t>(picture_.height) / kPixelsPerRun;
-  if (!tiles_.TakeRuns(mostRuns, &runs_)) {
+  // Unmarked steps since: the picture goes whole, and the marks start
+  // afresh from it for the present after the pause.
+  const bool paused = !marking_;
+  if (paused && --wholePresentsLeft_ <= 0) marking_ = true;
+  const bool asked = tiles_.AllMarked();
+  if (!tiles_.TakeRuns(mostRuns, &runs_) || paused) {
+    if (!asked && !paused) {
+      marking_ = false;
+      wholePresentsLeft_ = kWholePresentsAfterMany;
+    }
     return transfer.PresentSurface(index, window_, 0, 0, picture_.width, picture_.height, width,
                                    height);
   }

@@ -1,8 +1,8 @@
 // What the hack's window shows after each present, read back from the X
 // server: byte for byte the picture it holds, whether the present sent the
 // whole picture or only the tiles that changed, in its own window and in a
-// widget, with either brush, a few effects, few steps a frame and many. A
-// tile dropped from a present shows.
+// widget, with either brush, a few effects, few steps a frame and many,
+// and few after many. A tile dropped from a present shows.
 // GoogleTest before Xlib, whose None macro would clash with its own.
 #include <gtest/gtest.h>
 // clang-format off
@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "effects/EffectSteps.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr int kFrames = 12;
+// Enough for a pause of whole presents after many changes to end.
+constexpr int kFrames = 60;
 
 struct Case {
   const char* name;
@@ -33,6 +35,10 @@ struct Case {
   int effect;
   bool full;
   int cycles;
+  int firstCycles = 0;  // the first two frames', when not 0
+  // A picture of noise, where nearly every step changes its pixels (the
+  // made-up desktop's flat colours leave most as they were).
+  bool noise = false;
 };
 
 // The test's own connection, as another client would see the window.
@@ -108,6 +114,10 @@ class ReadBack : public ::testing::TestWithParam<Case> {
       id_ = viewer_.MakeWidget(60, 40, 157, 117);
     } else {
       desktop_ = DesktopBeforeOwnWindow(*display_, false);
+      if (c.noise) {
+        std::mt19937 random(29);
+        for (unsigned char& byte : desktop_.bits) byte = static_cast<unsigned char>(random());
+      }
       id_ = display_->CreatePlainWindow(desktop_.width, desktop_.height, "read back");
       ASSERT_NE(id_, 0u);
       viewer_.WaitViewable(static_cast<Window>(id_));
@@ -152,7 +162,8 @@ TEST_P(ReadBack, EveryPresentShowsThePictureHeld) {
       DrawThumbnail(image, 0, 0, width_, height_, image.Width(), image.Height());
     }
     for (int frame = 0; frame < kFrames; ++frame) {
-      RunEffectSteps(image, region_, settings, settings.nbCycles);
+      const int cycles = frame < 2 && c.firstCycles != 0 ? c.firstCycles : c.cycles;
+      RunEffectSteps(image, region_, settings, cycles);
       image.Present();
       target_->WaitForPresent();
       ASSERT_EQ(Differences(image), 0) << "frame " << frame << (oneSurface ? ", one surface" : "");
@@ -186,8 +197,12 @@ const Case kCases[] = {
     {"window_effect7_block_few", false, 7, true, 20},
     {"window_effect0_block_many", false, 0, true, 200000},
     {"window_effect7_plus_many", false, 7, false, 200000},
+    {"window_noise_effect0_plus_many", false, 0, false, 200000, 0, true},
+    {"window_noise_effect7_block_many", false, 7, true, 200000, 0, true},
     {"widget_effect0_plus_few", true, 0, false, 20},
     {"widget_effect7_block_many", true, 7, true, 200000},
+    // Too many changes, then few: whole presents for a while, then tiles.
+    {"window_noise_many_then_few", false, 0, false, 20, 200000, true},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
