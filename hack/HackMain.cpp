@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   // The hack draws into XScreenSaver's X windows, on a Wayland session too.
   std::unique_ptr<platform::x11::ForeignDisplay> display = platform::x11::ForeignDisplay::Open();
   if (!display) {
-    return Fail(kRunError, "no X display to draw on (is DISPLAY set and its server reachable?)");
+    return Fail(kRunError, "no display to run on (is DISPLAY set and its server reachable?)");
   }
   const bool allowDesktop = UserAllowsDesktopImages();
   uintptr_t id = 0;
