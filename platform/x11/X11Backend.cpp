@@ -18,8 +18,7 @@
 //              stays usable.
 // CONFIGURE    DISPLAY; VITRASCOPE_X11_NO_SHM=1 forces plain transfers;
 //              VITRASCOPE_X11_STATS=1 prints frame timings on exit.
-// DEPENDS      Xlib, libXext (MIT-SHM), libXfixes, libXss, libXrandr (the
-//              hack's refresh rate, X11RefreshRate.cpp), FLTK 1.3.
+// DEPENDS      Xlib, libXext (MIT-SHM), libXfixes, libXss, FLTK 1.3.
 #include "platform/x11/X11Backend.h"
 
 #include <X11/Xutil.h>
