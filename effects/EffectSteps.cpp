@@ -67,6 +67,9 @@ struct StepContext {
   GeneratorModulo columns;
   GeneratorModulo rows;
   Settings settings;
+  // The picture's screen presents only the tiles that changed: steps that
+  // leave every pixel as it was are then not noted at all.
+  bool marksTiles;
 
   Position Draw(uint32_t& state) const {
     const int64_t x = x0 + columns(static_cast<uint32_t>(effects::NextRand(state)));
@@ -156,6 +159,30 @@ uint32_t TouchSteps(const StepContext& c, const Position* ahead, int32_t count) 
 volatile uint32_t g_touched;
 #endif
 
+// A digest of the colours a step at `at` writes, in a surface: equal
+// before and after the step only when it wrote the colours already there
+// (the step writes one colour to all of them, so a pixel that changed
+// cannot be made up for by another).
+template <bool kFull>
+uint32_t BlockColours(const StepContext& c, const Position& at) {
+  const unsigned char* centre = c.grid.origin + c.Offset<SurfacePixels>(at);
+  auto word = [](const unsigned char* pixel) {
+    uint32_t value;
+    std::memcpy(&value, pixel, 4);
+    return value & 0xFFFFFFu;
+  };
+  uint32_t same = 0;
+  const uint32_t first = word(centre);
+  for (int row = -1; row <= 1; ++row) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (!kFull && row != 0 && dx != 0) continue;
+      same |= word(centre + row * c.grid.down + 4 * dx) ^ first;
+    }
+  }
+  // All alike: their colour; else a value no colour has.
+  return same == 0 ? first : 0xFF000000u;
+}
+
 // Positions are drawn kLookahead steps before they run and their rows
 // prefetched then; the loads and stores themselves still happen in step
 // order, so a step sees every write of the steps before it.
@@ -184,11 +211,17 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
       PrefetchStep<Pixels>(c, slot);
     }
     if (c.Inside(at)) {
-      const uint32_t written = StepInside<kEffect, kFull, Pixels>(c, at);
       if constexpr (Pixels::kSize == 4) {
-        c.image->NoteChange(static_cast<int>(at.x), static_cast<int>(at.y),
-                            kFull ? CMyScreenImage::kBlockChanged : CMyScreenImage::kPlusChanged,
-                            written);
+        // A write of the colours already there changes nothing to note.
+        const uint32_t before = c.marksTiles ? BlockColours<kFull>(c, at) : 0;
+        const uint32_t written = StepInside<kEffect, kFull, Pixels>(c, at);
+        if (!c.marksTiles || before != BlockColours<kFull>(c, at)) {
+          c.image->NoteChange(static_cast<int>(at.x), static_cast<int>(at.y),
+                              kFull ? CMyScreenImage::kBlockChanged : CMyScreenImage::kPlusChanged,
+                              written);
+        }
+      } else {
+        StepInside<kEffect, kFull, Pixels>(c, at);
       }
     } else {
       EffectStepAt(*c.image, at.x, at.y, c.settings);
@@ -252,7 +285,8 @@ void RunEffectSteps(CMyScreenImage& image, const DrawRegion& region, const Setti
                             region.y0,
                             GeneratorModulo(static_cast<uint32_t>(region.width)),
                             GeneratorModulo(static_cast<uint32_t>(region.height)),
-                            settings};
+                            settings,
+                            image.MarksTiles()};
   switch (settings.numEffect) {
     case 0:
       RunKernel<0>(context, surface, state, count);

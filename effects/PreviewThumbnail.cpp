@@ -80,9 +80,15 @@ void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h) {
   CMyScreenImage image;
   image.Capture();
   if (image.PictureWidth() <= 0 || image.PictureHeight() <= 0) return;
+  DrawThumbnail(image, x0, y0, w, h, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  // Only the rectangle: windows elsewhere keep what they show.
+  image.PresentOnly(x0, y0, w, h);
+  image.Present();
+}
 
-  const int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+void DrawThumbnail(CMyScreenImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h,
+                   int32_t screenWidth, int32_t screenHeight) {
+  if (w <= 0 || h <= 0) return;
   const float stepX = ThumbnailStep(screenWidth, w);
   const float stepY = ThumbnailStep(screenHeight, h);
   const float sw = static_cast<float>(screenWidth);
@@ -108,7 +114,4 @@ void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h) {
       goesOn = Advance(sy, stepY, sh);
     } while (goesOn && ty < image.PictureHeight());
   }
-  // Only the rectangle: windows elsewhere keep what they show.
-  image.PresentOnly(x0, y0, w, h);
-  image.Present();
 }

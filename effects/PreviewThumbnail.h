@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CMyScreenImage;
+
 // Samples the primary monitor (the desktop's top-left SM_CXSCREEN x
 // SM_CYSCREEN pixels) with a fixed step (nearest pixel, no filtering) into
 // the w x h rectangle at (x0, y0), screen coordinates, anywhere on the
@@ -12,6 +14,11 @@
 // into the picture; they are not presented. Writes outside the screen's
 // picture are dropped; a w or h of 0 or less draws and presents nothing.
 void DrawPreviewThumbnail(int32_t x0, int32_t y0, int32_t w, int32_t h);
+
+// The same drawing into a captured `image` of a screen screenWidth x
+// screenHeight, for a caller that presents it itself.
+void DrawThumbnail(CMyScreenImage& image, int32_t x0, int32_t y0, int32_t w, int32_t h,
+                   int32_t screenWidth, int32_t screenHeight);
 
 // The sampling step for a thumbnail `size` pixels across a screen
 // `screenSize` pixels across: the quotient stored in single precision.

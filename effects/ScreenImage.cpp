@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "effects/Prefetch.h"
+#include "platform/ScreenLink.h"
 #include "platform/ScreenTransfer.h"
 #include "platform/VirtualScreen.h"
 
@@ -19,8 +20,11 @@ constexpr size_t kPixelsPerLoggedChange = 16;
 
 }  // namespace
 
-CMyScreenImage::CMyScreenImage()
-    : m_bits(nullptr),
+CMyScreenImage::CMyScreenImage() : CMyScreenImage(platform::TheScreen()) {}
+
+CMyScreenImage::CMyScreenImage(platform::ScreenLink& screen)
+    : m_screen(&screen),
+      m_bits(nullptr),
       m_height(0),
       m_width(0),
       m_pictureWidth(0),
@@ -46,9 +50,10 @@ CMyScreenImage::~CMyScreenImage() {
   std::free(m_bits);
 }
 
-// The virtual screen, so that the picture covers every monitor.
+// The virtual screen (or what the link stands for), so that the picture
+// covers every monitor.
 void CMyScreenImage::MeasureDesktop() {
-  const platform::ScreenArea screen = platform::MeasureVirtualScreen();
+  const platform::ScreenArea screen = m_screen->MeasureScreen();
   m_screenX = screen.x;
   m_screenY = screen.y;
   m_height = screen.height;
@@ -81,11 +86,11 @@ bool CMyScreenImage::BorrowSecondSurface() {
   if (m_oneSurface) return false;
   platform::PresentSurface second;
   // Left unfilled: the first present copies the picture into it.
-  if (!platform::OpenPresentSurface(1, nullptr, m_pictureWidth, m_pictureHeight, &second)) {
+  if (!m_screen->OpenPresentSurface(1, nullptr, m_pictureWidth, m_pictureHeight, &second)) {
     return false;
   }
   if (second.pitch != m_surfacePitch || second.fill != m_surfaceFill) {
-    platform::ClosePresentSurface(1);
+    m_screen->ClosePresentSurface(1);
     return false;
   }
   m_surfaces[1] = Surface{second.pixels, second.pitch};
@@ -103,17 +108,19 @@ void CMyScreenImage::BorrowSurfaces(const platform::PresentSurface& first) {
   m_surfaces[0] = Surface{first.pixels, first.pitch};
   m_surfaceCount = 1;
   m_surfaceFill = first.fill;
+  m_tiles = m_screen->ChangedTiles();
   UseSurface(0);
   BorrowSecondSurface();
 }
 
 void CMyScreenImage::ReturnSurfaces(bool keepPicture) {
   if (m_surfaceCount == 0) return;
-  platform::WaitForPresent();
+  m_screen->WaitForPresent();
   if (keepPicture) CopySurfaceToBits();
-  for (int index = 0; index < m_surfaceCount; ++index) platform::ClosePresentSurface(index);
+  for (int index = 0; index < m_surfaceCount; ++index) m_screen->ClosePresentSurface(index);
   m_surfaceCount = 0;
   m_surface = nullptr;
+  m_tiles = platform::TileMarks{};
   m_logging = false;
   m_changes.clear();
 }
@@ -191,11 +198,11 @@ int CMyScreenImage::Capture() {
   // picture refills only part of it, and a capture that fails none.
   ReturnSurfaces(true);
   platform::PresentSurface first;
-  bool lent = platform::CaptureToPresentSurface(0, m_pictureWidth, m_pictureHeight, &first);
+  bool lent = m_screen->CaptureToPresentSurface(0, m_pictureWidth, m_pictureHeight, &first);
   if (!lent) {
     // The transfer's own clipping keeps it to the part the screen has.
-    platform::CaptureScreen(m_bits, m_pictureWidth, m_pictureHeight);
-    lent = platform::OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first);
+    m_screen->CaptureScreen(m_bits, m_pictureWidth, m_pictureHeight);
+    lent = m_screen->OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first);
   }
   if (lent) BorrowSurfaces(first);
   return 1;
@@ -218,16 +225,16 @@ int CMyScreenImage::Present() {
     // Queued behind the other surface's present, if that is still under
     // way: the screen then goes from one frame to the next without waiting
     // for this loop.
-    if (platform::PresentFromSurface(m_current, m_pictureWidth, m_pictureHeight)) {
+    if (m_screen->PresentFromSurface(m_current, m_pictureWidth, m_pictureHeight)) {
       if (m_surfaceCount == 2) {
         // While the screen takes this one, the next frame goes to the other,
         // once the screen has it. Only this present stays under way: the
         // window never lags more than one frame behind the run.
-        platform::WaitForSurface(1 - m_current);
+        m_screen->WaitForSurface(1 - m_current);
         UpdateOtherSurface();
         UseSurface(1 - m_current);
       } else {
-        platform::WaitForPresent();  // the next frame writes this one again
+        m_screen->WaitForPresent();  // the next frame writes this one again
       }
       return 1;
     }
@@ -236,12 +243,12 @@ int CMyScreenImage::Present() {
   // surfaces that fit the screen as it is now.
   ReturnSurfaces(true);
   if (m_presentsPart) {
-    platform::PresentScreenPart(m_bits, m_pictureWidth, m_pictureHeight, m_presentedPart);
+    m_screen->PresentScreenPart(m_bits, m_pictureWidth, m_pictureHeight, m_presentedPart);
   } else {
-    platform::PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
+    m_screen->PresentScreen(m_bits, m_pictureWidth, m_pictureHeight);
   }
   platform::PresentSurface first;
-  if (platform::OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first)) {
+  if (m_screen->OpenPresentSurface(0, m_bits, m_pictureWidth, m_pictureHeight, &first)) {
     BorrowSurfaces(first);
   }
   return 1;

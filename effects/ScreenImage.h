@@ -22,11 +22,15 @@
 #include "effects/ChannelKernels.h"
 #include "effects/PackedColour.h"
 
+#include "platform/ScreenLink.h"
 #include "platform/ScreenTransfer.h"
 
 class CMyScreenImage {
  public:
+  // The picture of the screen, or of what `screen` stands for (which must
+  // outlive it).
   CMyScreenImage();
+  explicit CMyScreenImage(platform::ScreenLink& screen);
   virtual ~CMyScreenImage();
   CMyScreenImage(const CMyScreenImage&) = delete;
   CMyScreenImage& operator=(const CMyScreenImage&) = delete;
@@ -93,6 +97,7 @@ class CMyScreenImage {
   // centred there (which must then lie in the picture).
   enum ChangeShape : uint32_t { kPixelChanged = 0, kPlusChanged = 1, kBlockChanged = 2 };
   void NoteChange(int x, int y, ChangeShape shape, uint32_t pixel) {
+    if (MarksTiles()) MarkTiles(x, y, shape);
     if (!m_logging) return;
     if (m_changes.size() >= m_changeLimit) {
       ForgetChanges();
@@ -100,6 +105,10 @@ class CMyScreenImage {
     }
     m_changes.push_back(Change{static_cast<uint32_t>(SurfaceOffset(x, y)) << 2 | shape, pixel});
   }
+
+  // Whether the screen presents only the tiles that changed, which every
+  // change to a surface is then to be noted for (and only a change).
+  bool MarksTiles() const { return m_tiles.marks != nullptr && *m_tiles.live; }
 
   // A colour as a surface pixel: blue in bits 0-7, green 8-15, red 16-23,
   // `fill` in the rest; and back, from the channel bits only.
@@ -153,6 +162,18 @@ class CMyScreenImage {
   ptrdiff_t SurfaceOffset(int x, int y) const {
     return static_cast<ptrdiff_t>(y) * m_surfacePitch + x;
   }
+  // The tiles a change touches, for a link that presents only those; a
+  // change spans at most two tiles each way (tiles are 2 pixels or more).
+  void MarkTiles(int x, int y, ChangeShape shape) {
+    const int reach = shape == kPixelChanged ? 0 : 1;
+    const int shift = m_tiles.shift;
+    const ptrdiff_t top = (((y - reach) >> shift) + 1) * m_tiles.pitch + 1;
+    const ptrdiff_t bottom = (((y + reach) >> shift) + 1) * m_tiles.pitch + 1;
+    const int left = (x - reach) >> shift;
+    const int right = (x + reach) >> shift;
+    m_tiles.marks[top + left] = m_tiles.marks[top + right] = 1;
+    m_tiles.marks[bottom + left] = m_tiles.marks[bottom + right] = 1;
+  }
   void MeasureDesktop();
   bool AllocatePicture();
   // Takes surface 0, lent holding the picture, and borrows the second.
@@ -168,6 +189,7 @@ class CMyScreenImage {
   void ForgetChanges();
   void CopySurfaceToBits() const;
 
+  platform::ScreenLink* m_screen;
   unsigned char* m_bits;
   int32_t m_height;
   int32_t m_width;
@@ -187,6 +209,7 @@ class CMyScreenImage {
   uint32_t* m_surface;  // m_surfaces[m_current].pixels, or null
   ptrdiff_t m_surfacePitch;
   uint32_t m_surfaceFill;
+  platform::TileMarks m_tiles;
   // Writes to the current surface since the other one last matched it,
   // replayed there in order; when they are too many (or unknown), the other
   // is copied whole.

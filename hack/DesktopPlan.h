@@ -2,7 +2,7 @@
 // decisions, from sizes and places alone.
 #pragma once
 
-#include "platform/backend/Backend.h"
+#include "platform/x11/ForeignDisplay.h"
 
 // The window the hack draws in: a saver's own window (top-level) or a
 // widget inside another program's window (a settings dialog's preview).

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "effects/EffectSteps.h"
+#include "effects/PreviewThumbnail.h"
 #include "effects/ScreenImage.h"
 #include "hack/FrameRates.h"
 #include "hack/PresentPace.h"
@@ -27,28 +28,28 @@ constexpr int64_t kPauseHidingAPresent = 5000;
 // the events read so far tell.
 class EndWatch {
  public:
-  explicit EndWatch(platform::Backend& backend) : backend_(backend) {}
+  explicit EndWatch(platform::x11::ForeignTarget& target) : target_(target) {}
 
   // Reads the events only when kLookInterval has passed since the last time.
   bool Ended() {
     if (StopRequested()) return true;
     const Clock::time_point now = Clock::now();
     if (now - lastLook_ >= kLookInterval) return EndedNow(now);
-    return backend_.ForeignTargetGone() || resized_;
+    return target_.Gone() || resized_;
   }
   bool EndedNow(Clock::time_point now = Clock::now()) {
     lastLook_ = now;
-    backend_.PumpEvents();
+    target_.PumpEvents();
     int width = 0;
     int height = 0;
-    resized_ = backend_.TargetSizeChanged(&width, &height);
-    return StopRequested() || backend_.ForeignTargetGone() || resized_;
+    resized_ = target_.SizeChanged(&width, &height);
+    return StopRequested() || target_.Gone() || resized_;
   }
   // A size change ended it, and nothing else would have.
-  bool Resized() const { return resized_ && !StopRequested() && !backend_.ForeignTargetGone(); }
+  bool Resized() const { return resized_ && !StopRequested() && !target_.Gone(); }
 
  private:
-  platform::Backend& backend_;
+  platform::x11::ForeignTarget& target_;
   Clock::time_point lastLook_{};
   bool resized_ = false;
 };
@@ -65,8 +66,8 @@ void SleepUntil(Clock::time_point until) {
 
 class Presenter {
  public:
-  Presenter(platform::Backend& backend, CMyScreenImage& image, const HackRun& run)
-      : backend_(backend),
+  Presenter(platform::x11::ForeignTarget& target, CMyScreenImage& image, const HackRun& run)
+      : target_(target),
         image_(image),
         run_(run),
         pace_(run.presentEveryFrame ? PresentPace::EveryFrame() : PresentPace(run.refreshHz)),
@@ -82,7 +83,7 @@ class Presenter {
     image_.Present();
     pace_.Shown(now);
     rates_.CountPresent(now);
-    if (run_.showFrameRate) backend_.DrawTargetText(rates_.Text());
+    if (run_.showFrameRate) target_.DrawText(rates_.Text());
   }
   void Report() const {
     if (!run_.reportRates) return;
@@ -92,7 +93,7 @@ class Presenter {
   }
 
  private:
-  platform::Backend& backend_;
+  platform::x11::ForeignTarget& target_;
   CMyScreenImage& image_;
   const HackRun& run_;
   PresentPace pace_;
@@ -112,14 +113,19 @@ bool WaitForNextFrame(EndWatch& watch, Clock::time_point nextFrame) {
 
 }  // namespace
 
-HackLoopEnd RunHackLoop(platform::Backend& backend, const HackRun& run) {
-  CMyScreenImage image;
+HackLoopEnd RunHackLoop(platform::x11::ForeignTarget& target, const HackRun& run) {
+  CMyScreenImage image(target);
   if (!run.presentEveryFrame && run.delayMicroseconds >= kPauseHidingAPresent) {
     image.KeepOneSurface();
   }
   image.Capture();
-  EndWatch watch(backend);
-  Presenter presenter(backend, image, run);
+  if (run.region.preview) {
+    DrawThumbnail(image, 0, 0, run.region.width + 1, run.region.height + 1, image.Width(),
+                  image.Height());
+    image.Present();
+  }
+  EndWatch watch(target);
+  Presenter presenter(target, image, run);
   const auto delay = std::chrono::microseconds(run.delayMicroseconds);
   while (!watch.Ended()) {
     // Even 2^31 - 1 steps a frame end within 100 ms of a signal or of the

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "effects/DrawRegion.h"
-#include "platform/backend/Backend.h"
+#include "platform/x11/ForeignDisplay.h"
 #include "settings/Settings.h"
 
 struct HackRun {
@@ -27,11 +27,12 @@ struct HackRun {
 // the target's size, after which the caller plans the picture again.
 enum class HackLoopEnd { kEnded, kResized };
 
-// Captures the picture (from the screen source), then frame after frame
+// Captures the picture from the target (and shows it shrunk into the
+// window first when the region is a preview's), then frame after frame
 // runs settings.nbCycles steps in blocks and waits the delay; the latest
 // frame is presented (with the rates when asked) as soon as the monitor's
 // refresh allows, during the wait or after the steps. Returns within a
 // fraction of a second, between blocks or in the wait, once a stop is
 // requested, the target has gone or it has changed size; the picture's
 // surfaces go back before it returns.
-HackLoopEnd RunHackLoop(platform::Backend& backend, const HackRun& run);
+HackLoopEnd RunHackLoop(platform::x11::ForeignTarget& target, const HackRun& run);

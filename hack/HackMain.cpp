@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <utility>
 
 #include "hack/DesktopPlan.h"
 #include "hack/HackDesktop.h"
@@ -14,9 +14,8 @@
 #include "hack/StopSignals.h"
 #include "hack/UserPreferences.h"
 #include "hack/WindowScreen.h"
-#include "platform/backend/Backend.h"
 #include "platform/linux/ProgramName.h"
-#include "platform/linux/ScreenSource.h"
+#include "platform/x11/ForeignDisplay.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 
@@ -53,21 +52,22 @@ Settings SettingsFor(const HackOptions& options) {
 
 // The window to draw in, described; its own window is made here, after the
 // screen it will cover has been read into `desktop`.
-bool OpenWindow(platform::Backend& backend, const HackOptions& options, bool allowDesktop,
-                uintptr_t* id, platform::ForeignWindow* window, platform::ScreenPicture* desktop) {
+bool OpenWindow(platform::x11::ForeignDisplay& display, const HackOptions& options,
+                bool allowDesktop, uintptr_t* id, platform::ForeignWindow* window,
+                platform::ScreenPicture* desktop) {
   switch (options.window) {
     case HackOptions::Window::kId:
       *id = options.windowId;
       break;
     case HackOptions::Window::kRoot:
-      *id = backend.VirtualRootWindow();
+      *id = display.VirtualRootWindow();
       break;
     case HackOptions::Window::kOwn:
-      *desktop = DesktopBeforeOwnWindow(backend, allowDesktop);
-      *id = backend.CreatePlainWindow(desktop->width, desktop->height, "Vitrascope");
+      *desktop = DesktopBeforeOwnWindow(display, allowDesktop);
+      *id = display.CreatePlainWindow(desktop->width, desktop->height, "Vitrascope");
       break;
   }
-  return *id != 0 && backend.DescribeForeignWindow(*id, window);
+  return *id != 0 && display.DescribeWindow(*id, window);
 }
 
 bool SameSize(const platform::ForeignWindow& a, const platform::ForeignWindow& b) {
@@ -78,24 +78,28 @@ bool SameSize(const platform::ForeignWindow& a, const platform::ForeignWindow& b
 // Melts in the window until the run ends, planning the picture again
 // whenever the window changes size: the screenshot or the made-up desktop
 // for its new size, or, for our own window, the screen read before it
-// showed. False when the window has gone before the first frame.
-bool MeltInWindow(platform::Backend& backend, HackRun& run, const HackOptions& options,
+// showed, which the melt starts from again. False when the window has gone
+// before the first frame.
+bool MeltInWindow(platform::x11::ForeignDisplay& display, HackRun& run, const HackOptions& options,
                   bool allowDesktop, uintptr_t id, platform::ForeignWindow window,
                   const platform::ScreenPicture& ownDesktop) {
+  const bool own = options.window == HackOptions::Window::kOwn;
   for (bool first = true;; first = false) {
-    platform::ScreenPicture desktop = options.window == HackOptions::Window::kOwn
-                                          ? ownDesktop
-                                          : DesktopForWindow(backend, id, window, allowDesktop);
-    if (!UseWindowWithPicture(backend, id, window, std::move(desktop), &run.region)) return !first;
+    platform::ScreenPicture planned;
+    if (!own) planned = DesktopForWindow(display, id, window, allowDesktop);
+    const platform::ScreenPicture& desktop = own ? ownDesktop : planned;
+    std::unique_ptr<platform::x11::ForeignTarget> target =
+        UseWindowWithPicture(display, id, window, desktop, &run.region);
+    if (!target) return !first;
     // Gone meanwhile: the run ends as on its destruction.
     platform::ForeignWindow now;
-    if (!backend.DescribeForeignWindow(id, &now)) return true;
-    // A size change before the backend watched for them is seen here, the
+    if (!display.DescribeWindow(id, &now)) return true;
+    // A size change before the target watched for them is seen here, the
     // later ones by the loop.
     if (SameSize(now, window)) {
-      run.refreshHz = backend.TargetRefreshRate();
-      if (RunHackLoop(backend, run) != HackLoopEnd::kResized) return true;
-      if (!backend.DescribeForeignWindow(id, &now)) return true;
+      run.refreshHz = target->RefreshRate();
+      if (RunHackLoop(*target, run) != HackLoopEnd::kResized) return true;
+      if (!display.DescribeWindow(id, &now)) return true;
     }
     window = now;
   }
@@ -127,24 +131,25 @@ int main(int argc, char** argv) {
   run.reportRates = EnvironmentSays("VITRASCOPE_HACK_STATS", "1");
 
   // The hack draws into XScreenSaver's X windows, on a Wayland session too.
-  setenv("VITRASCOPE_BACKEND", "x11", 0);
-  platform::Backend& backend = platform::RequireBackend();
+  std::unique_ptr<platform::x11::ForeignDisplay> display = platform::x11::ForeignDisplay::Open();
+  if (!display) {
+    return Fail(kRunError, "no display to run on (is DISPLAY set and its server reachable?)");
+  }
   const bool allowDesktop = UserAllowsDesktopImages();
   uintptr_t id = 0;
   platform::ForeignWindow window;
   platform::ScreenPicture desktop;
-  if (!OpenWindow(backend, options, allowDesktop, &id, &window, &desktop)) {
+  if (!OpenWindow(*display, options, allowDesktop, &id, &window, &desktop)) {
     if (options.window == HackOptions::Window::kOwn) return Fail(kRunError, "cannot open a window");
     return Fail(kRunError, "no window " + Hex(id) + " to draw in on this display");
   }
-  if (!MeltInWindow(backend, run, options, allowDesktop, id, window, desktop)) {
+  if (!MeltInWindow(*display, run, options, allowDesktop, id, window, desktop)) {
     return Fail(kRunError, "the window " + Hex(id) + " went away");
   }
-  // Everything given back (the surfaces went with the loop; the font, the
-  // GC and our window go with the connection) before a stop signal, if one
+  // Everything given back (the surfaces and the font went with the loop;
+  // our window goes with the connection) before a stop signal, if one
   // came, ends the process as it would have without us.
-  platform::ClearScreenSource();
-  platform::ResetBackend();
+  display.reset();
   EndByStopSignal();
   return 0;
 }

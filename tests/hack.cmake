@@ -40,3 +40,16 @@ endforeach()
 foreach(case desktop private monitors next)
   add_hack_e2e_test(daemon ${case})
 endforeach()
+
+# The window read back after every present, in process, on an Xvfb of its own.
+add_executable(HackReadBackTest ${hack_e2e_dir}/ReadBackTest.cpp)
+target_include_directories(HackReadBackTest SYSTEM PRIVATE ${X11_INCLUDE_DIR})
+target_link_libraries(HackReadBackTest PRIVATE vitrascope_hack ${X11_LIBRARIES} GTest::gtest
+                                               GTest::gtest_main)
+# A screen of odd size too: tiles cut by the picture's right and bottom edges.
+foreach(screen 640x480 333x197)
+  add_test(NAME hack.ReadBack.${screen}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/e2e/with-xvfb.sh -s ${screen}x24
+            $<TARGET_FILE:HackReadBackTest>)
+  set_tests_properties(hack.ReadBack.${screen} PROPERTIES TIMEOUT 300 LABELS e2e)
+endforeach()

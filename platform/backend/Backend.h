@@ -9,18 +9,11 @@
 
 #include "platform/ScreenTransfer.h"
 #include "platform/Win32.h"
-#include "platform/linux/ScreenSource.h"
 
 namespace platform {
 
 struct WindowRecord;
 struct DialogModel;
-
-// A window that is not ours, as a program that draws into it sees it.
-struct ForeignWindow {
-  RECT rect{};            // in screen coordinates
-  bool topLevel = false;  // the root or a child of it (a saver's window), not a widget
-};
 
 class Backend {
  public:
@@ -79,56 +72,6 @@ class Backend {
   virtual void SetCursorHidden(bool hidden) = 0;
   // Keeps the system's own screen saver from starting while the saver runs.
   virtual void SetScreenSaverRunning(bool running) = 0;
-
-  // ---- A foreign window as the screen (the XScreenSaver hack) ---------------
-  // Backends without these keep the defaults: no such window.
-  // Describes the window `nativeId`, mapped or not. False when there is no
-  // such window, or it is not one this backend can draw into.
-  virtual bool DescribeForeignWindow(uintptr_t /*nativeId*/, ForeignWindow* /*window*/) {
-    return false;
-  }
-  // The window that stands for the whole screen: the virtual root that a
-  // desktop puts over the root, else the root.
-  virtual uintptr_t VirtualRootWindow() { return 0; }
-  // A new ordinary top-level window of that size and title, placed by the
-  // window manager at (0, 0) and shown, for a foreign target; 0 when none
-  // can be made.
-  virtual uintptr_t CreatePlainWindow(int /*width*/, int /*height*/, const char* /*title*/) {
-    return 0;
-  }
-  // From now on the screen is the window `nativeId`: the screen's size is
-  // width x height (the picture's, at least the window's), and every
-  // present draws into the window at (0, 0), clipped by it; the screen's own
-  // size changes no longer count. False, with nothing changed, when there is
-  // no such window.
-  virtual bool UseWindowAsScreen(uintptr_t /*nativeId*/, int /*width*/, int /*height*/) {
-    return false;
-  }
-  // True once the target has been destroyed under us or its window manager
-  // asked to close it (as PumpEvents or a failed request found).
-  virtual bool ForeignTargetGone() { return false; }
-  // True, with its new size, once the target's size is no longer the one
-  // UseWindowAsScreen found (as PumpEvents found); a new UseWindowAsScreen
-  // takes the new size.
-  virtual bool TargetSizeChanged(int* /*width*/, int* /*height*/) { return false; }
-  // How many times a second the monitor that shows most of the target
-  // refreshes; 0 when the display does not say.
-  virtual double TargetRefreshRate() { return 0; }
-  // Draws a line of text in the target's bottom-left corner, over what was
-  // presented last.
-  virtual void DrawTargetText(const char* /*text*/) {}
-  // The desktop picture that an XScreenSaver daemon left on the window
-  // `nativeId` when it blanked the screen (its _SCREENSAVER_SCREENSHOT
-  // pixmap) and the picture's size. False when there is none.
-  virtual bool FindScreenshot(uintptr_t /*nativeId*/, uintptr_t* /*pixmap*/, int* /*width*/,
-                              int* /*height*/) {
-    return false;
-  }
-  // Copies the rectangle `part` of the pixmap into `picture` (of that
-  // size). False when the pixmap cannot be read.
-  virtual bool ReadPixmap(uintptr_t /*pixmap*/, const RECT& /*part*/, ScreenPicture* /*picture*/) {
-    return false;
-  }
 
   // ---- Boxes and dialogs -------------------------------------------------------
   // A modal box with the caption, the text and one OK button.

@@ -18,25 +18,23 @@
 //              stays usable.
 // CONFIGURE    DISPLAY; VITRASCOPE_X11_NO_SHM=1 forces plain transfers;
 //              VITRASCOPE_X11_STATS=1 prints frame timings on exit.
-// DEPENDS      Xlib, libXext (MIT-SHM), libXfixes, libXss, libXrandr (the
-//              hack's refresh rate, X11RefreshRate.cpp), FLTK 1.3.
+// DEPENDS      Xlib, libXext (MIT-SHM), libXfixes, libXss, FLTK 1.3.
 #include "platform/x11/X11Backend.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/fltk/FltkDialog.h"
 #include "platform/fltk/FltkDisplay.h"
 #include "platform/fltk/FltkMessageBox.h"
-#include "platform/linux/ProgramName.h"
 #include "platform/x11/X11BackendImpl.h"
-#include "platform/xlib/X11ErrorHandling.h"
 #include "platform/x11/X11Pixels.h"
+#include "platform/x11/X11SharedRequests.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform {
 namespace x11 {
@@ -45,20 +43,6 @@ namespace {
 bool SharedMemoryWanted() {
   const char* off = std::getenv("VITRASCOPE_X11_NO_SHM");
   return off == nullptr || std::strcmp(off, "1") != 0;
-}
-
-// Colour channels in the pixel, of a size the conversion knows.
-bool IsSupportedScreen(Display* display) {
-  const int screen = DefaultScreen(display);
-  Visual* visual = DefaultVisual(display, screen);
-  if (visual->c_class != TrueColor && visual->c_class != DirectColor) return false;
-  XImage* probe =
-      XCreateImage(display, visual, static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap,
-                   0, nullptr, 1, 1, 32, 0);
-  if (probe == nullptr) return false;
-  const bool supported = PixelFormat::Supports(probe->bits_per_pixel);
-  XDestroyImage(probe);
-  return supported;
 }
 
 }  // namespace
@@ -81,7 +65,6 @@ X11Backend::~X11Backend() {
   // screen: that goes to the server first, ahead of everything that only
   // tidies up (the wait for the last present, the shared memory).
   if (popup_ != 0) XUnmapWindow(display_, popup_);
-  ReleaseTarget();
   ReleaseInput();
   if (rootCursorHidden_) XFixesShowCursor(display_, root_);
   if (screenSaverSuspended_) XScreenSaverSuspend(display_, False);
@@ -205,11 +188,6 @@ std::unique_ptr<Backend> CreateX11Backend() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return nullptr;
   if (!x11::IsSupportedScreen(display)) {
-    std::fprintf(stderr,
-                 "%s: the X screen \"%s\" has no colour channels of its own (a palette, "
-                 "or an unusual pixel size); only TrueColor and DirectColor screens of 8, 16, 24 "
-                 "or 32 bits per pixel are supported\n",
-                 ProgramName(), DisplayString(display));
     XCloseDisplay(display);
     return nullptr;
   }

@@ -1,9 +1,7 @@
 // The x11 backend's class, shared by the files that implement it:
 // X11Backend.cpp (connection, screen, cursor, the X screen saver, boxes),
 // X11Windows.cpp (our windows, grabs, foreign windows), X11Events.cpp
-// (events into messages, the pointer), X11ForeignTarget.cpp (a foreign
-// window as the screen), X11Screenshot.cpp (the daemon's screenshot),
-// X11RefreshRate.cpp (the target's monitor's refresh rate).
+// (events into messages, the pointer).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -50,17 +48,6 @@ class X11Backend final : public Backend {
 
   void ShowMessageBox(const char* text, const char* caption) override;
   INT_PTR RunDialog(DialogModel& dialog) override;
-
-  bool DescribeForeignWindow(uintptr_t nativeId, ForeignWindow* window) override;
-  uintptr_t VirtualRootWindow() override;
-  uintptr_t CreatePlainWindow(int width, int height, const char* title) override;
-  bool UseWindowAsScreen(uintptr_t nativeId, int width, int height) override;
-  bool ForeignTargetGone() override { return target_.gone; }
-  bool TargetSizeChanged(int* width, int* height) override;
-  double TargetRefreshRate() override;
-  void DrawTargetText(const char* text) override;
-  bool FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* width, int* height) override;
-  bool ReadPixmap(uintptr_t pixmap, const RECT& part, ScreenPicture* picture) override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -125,32 +112,9 @@ class X11Backend final : public Backend {
     bool gone = false;
   };
   Host host_;
-
-  // The foreign window that is the screen (UseWindowAsScreen), if any.
-  struct Target {
-    Window window = 0;
-    int width = 0;  // the window's own size
-    int height = 0;
-    int newWidth = 0;  // as its latest ConfigureNotify says
-    int newHeight = 0;
-    bool gone = false;
-    GC textGc = nullptr;
-    XFontStruct* font = nullptr;
-  };
-  // Events on the target and, while there is one, the root's size changes.
-  bool HandleTargetEvent(const XEvent& event);
-  // Frees what drawing text on the target took, before the connection closes.
-  void ReleaseTarget();
   // A foreign window's attributes and its rectangle in screen coordinates,
   // under a trap; false when there is no such window.
   bool ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect);
-  // The one 32-bit item of type `type` in the window's `property`; false
-  // when there is none (or no such window).
-  bool ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value);
-  // The same without a trap of its own: one request, for callers that
-  // hold a trap over many.
-  bool QueryIdProperty(Window window, Atom property, Atom type, unsigned long* value);
-  Target target_;
 };
 
 }  // namespace platform::x11

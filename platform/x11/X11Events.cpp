@@ -67,7 +67,6 @@ void X11Backend::WaitForEvents() {
 }
 
 void X11Backend::HandleEvent(const XEvent& event) {
-  if (HandleTargetEvent(event)) return;
   if (event.type == ConfigureNotify && event.xconfigure.window == root_) {
     screenWidth_ = event.xconfigure.width;
     screenHeight_ = event.xconfigure.height;

@@ -1,199 +1,187 @@
-// BACKEND      x11: a foreign window as the screen (the XScreenSaver hack).
-// SUPPORTS     describing a window that is not ours (its place, whether it
-//              is top-level, whether its pixels are the screen's own
-//              format); the virtual root (__SWM_VROOT) or the root; an
-//              ordinary top-level window of our own; presents into the
-//              target window at (0, 0), the screen's size then being the
-//              picture's; the target's destruction (DestroyNotify, or an
-//              error on it) and its window manager's close request; a line
-//              of text in its bottom-left corner; the target's size
-//              changes (ConfigureNotify), for the caller to follow.
-// LIMITATIONS  windows of the default screen whose visual has the default
-//              visual's depth and channels only.
+// BACKEND      x11: a foreign window as the screen of a picture (the
+//              XScreenSaver hack).
+// SUPPORTS     captures from the picture; presents into the window at
+//              (0, 0), converted or from a lent surface, the latter sending
+//              only the tiles changed since the last present (as the clip of
+//              one put) unless they are many; the window's destruction
+//              (DestroyNotify, or an error on it) and its window manager's
+//              close request; its size changes (ConfigureNotify), for the
+//              caller to follow; its exposures, drawn again at the next
+//              present; a line of text in its bottom-left corner.
+// LIMITATIONS  what an Expose uncovers stays undrawn until the next present.
 // DEPENDS      Xlib.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <cstring>
 
-#include "platform/x11/X11BackendImpl.h"
+#include "pixels/PictureRows.h"
+#include "platform/x11/X11ForeignDisplayImpl.h"
 #include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 namespace {
 
 constexpr int kTextMargin = 4;
-
-// The window's parent, or 0 when it has none (the root) or is gone.
-Window ParentOf(Display* display, Window window) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-  if (children != nullptr) XFree(children);
-  return parent;
-}
-
-bool SameChannels(const Visual* a, const Visual* b) {
-  return a->red_mask == b->red_mask && a->green_mask == b->green_mask &&
-         a->blue_mask == b->blue_mask;
-}
+// Tiles of 8 x 8 pixels, and at most one run of them in one present for
+// every kPixelsPerRun pixels of the picture: the server's work on a clip of
+// more costs about what a put of the whole picture does (measured on Xvfb,
+// where a run of the clip costs about as much as copying 700 pixels), and
+// the whole picture goes instead.
+constexpr int kTileShift = 3;
+constexpr size_t kPixelsPerRun = 1024;
+// Once the changes were too many, this many presents send the whole picture
+// (about a second's) before the steps mark again: their marking costs the
+// client as much as the server's copy when it is then never used.
+constexpr int kWholePresentsAfterMany = 48;
 
 }  // namespace
 
-bool X11Backend::DescribeForeignWindow(uintptr_t nativeId, ForeignWindow* window) {
-  if (nativeId == 0 || window == nullptr) return false;
-  const Window id = static_cast<Window>(nativeId);
-  XWindowAttributes attributes{};
-  RECT rect{};
-  if (!ReadForeignWindow(id, &attributes, &rect)) return false;
-  if (attributes.c_class != InputOutput || attributes.depth != DefaultDepth(display_, screen_) ||
-      !SameChannels(attributes.visual, DefaultVisual(display_, screen_))) {
+X11ForeignTarget::X11ForeignTarget(X11ForeignDisplay& display, Window window, int width, int height,
+                                   const ScreenPicture& picture)
+    : display_(display),
+      x_(display.XDisplay()),
+      window_(window),
+      width_(width),
+      height_(height),
+      newWidth_(width),
+      newHeight_(height),
+      picture_(picture),
+      tiles_(picture.width, picture.height, kTileShift) {
+  WatchResource(x_, window_, &gone_);
+}
+
+X11ForeignTarget::~X11ForeignTarget() {
+  if (font_ != nullptr) XFreeFont(x_, font_);
+  if (textGc_ != nullptr) XFreeGC(x_, textGc_);
+  WatchResource(x_, 0, nullptr);
+}
+
+ScreenArea X11ForeignTarget::MeasureScreen() { return {0, 0, picture_.width, picture_.height}; }
+
+void X11ForeignTarget::CaptureScreen(unsigned char* bits, int width, int height) {
+  CopyPicture(picture_.bits.data(), picture_.width, picture_.height, bits, width, height, 0, 0);
+}
+
+void X11ForeignTarget::PresentScreen(const unsigned char* bits, int width, int height) {
+  display_.Transfer().Present(window_, 0, 0, picture_.width, picture_.height, bits, width, height);
+}
+
+bool X11ForeignTarget::OpenPresentSurface(int index, const unsigned char* bits, int width,
+                                          int height, PresentSurface* surface) {
+  if (!display_.Transfer().LendSurface(index, picture_.width, picture_.height, bits, width, height,
+                                       surface)) {
     return false;
   }
-  ErrorTrap trap(display_);
-  const Window parent = id == root_ ? 0 : ParentOf(display_, id);
-  if (trap.Failed()) return false;
-  window->rect = rect;
-  window->topLevel = id == root_ || parent == root_;
+  // What the window shows is not known to match it.
+  tiles_.MarkAll();
   return true;
 }
 
-bool X11Backend::ReadIdProperty(Window window, Atom property, Atom type, unsigned long* value) {
-  ErrorTrap trap(display_);
-  const bool found = QueryIdProperty(window, property, type, value);
-  return found && !trap.Failed();
+bool X11ForeignTarget::CaptureToPresentSurface(int index, int width, int height,
+                                               PresentSurface* surface) {
+  // Filled from the picture straight away: the image's buffer is never
+  // needed, nor its memory taken.
+  if (width != picture_.width || height != picture_.height) return false;
+  return OpenPresentSurface(index, picture_.bits.data(), width, height, surface);
 }
 
-bool X11Backend::QueryIdProperty(Window window, Atom property, Atom type, unsigned long* value) {
-  Atom actualType = 0;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
-                                        &format, &items, &after, &data) == Success &&
-                     actualType == type && format == 32 && items == 1;
-  // Format 32 items come as longs.
-  if (found) *value = *reinterpret_cast<unsigned long*>(data);
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-uintptr_t X11Backend::VirtualRootWindow() {
-  const Atom virtualRoot = XInternAtom(display_, "__SWM_VROOT", True);
-  if (virtualRoot == 0) return root_;
-  // One trap for them all, so that each child costs its one request: a
-  // child destroyed meanwhile fails its own and is passed over.
-  ErrorTrap trap(display_);
-  Window rootReturn = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return root_;
-  unsigned long found = 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    if (!QueryIdProperty(children[i], virtualRoot, XA_WINDOW, &found)) found = 0;
+bool X11ForeignTarget::PresentFromSurface(int index, int width, int height) {
+  ScreenTransfer& transfer = display_.Transfer();
+  const size_t mostRuns =
+      static_cast<size_t>(picture_.width) * static_cast<size_t>(picture_.height) / kPixelsPerRun;
+  // Unmarked steps since: the picture goes whole, and the marks start
+  // afresh from it for the present after the pause.
+  const bool paused = !marking_;
+  if (paused && --wholePresentsLeft_ <= 0) marking_ = true;
+  const bool asked = tiles_.AllMarked();
+  if (!tiles_.TakeRuns(mostRuns, &runs_) || paused) {
+    if (!asked && !paused) {
+      marking_ = false;
+      wholePresentsLeft_ = kWholePresentsAfterMany;
+    }
+    return transfer.PresentSurface(index, window_, 0, 0, picture_.width, picture_.height, width,
+                                   height);
   }
-  if (children != nullptr) XFree(children);
-  return found != 0 ? static_cast<Window>(found) : root_;
-}
-
-uintptr_t X11Backend::CreatePlainWindow(int width, int height, const char* title) {
-  // Nothing shows before the first present; only its destruction is heard.
-  const Window window = MakeTopLevel(RECT{0, 0, width, height}, StructureNotifyMask);
-  if (window == 0) return 0;
-  XStoreName(display_, window, title);
-  XClassHint hint{};
-  hint.res_name = const_cast<char*>("vitrascope");
-  hint.res_class = const_cast<char*>("Vitrascope");
-  XSetClassHint(display_, window, &hint);
-  XMapWindow(display_, window);
-  XFlush(display_);
-  return window;
-}
-
-bool X11Backend::UseWindowAsScreen(uintptr_t nativeId, int width, int height) {
-  const Window window = static_cast<Window>(nativeId);
-  if (window != root_) {
-    // Its destruction and size changes are all we want to hear of; input
-    // stays the daemon's. Asked before its size is read, so that no change
-    // falls between the two.
-    ErrorTrap trap(display_);
-    XSelectInput(display_, window, StructureNotifyMask);
-    if (trap.Failed()) return false;
+  parts_.clear();
+  for (const TileRun& run : runs_) {
+    parts_.push_back(XRectangle{static_cast<short>(run.x), static_cast<short>(run.y),
+                                static_cast<unsigned short>(run.width),
+                                static_cast<unsigned short>(run.height)});
   }
-  ForeignWindow place;
-  if (!DescribeForeignWindow(nativeId, &place)) return false;
-  // Taken again after a size change: what drawing text took goes first.
-  ReleaseTarget();
-  target_ = Target{};
-  target_.window = window;
-  target_.width = place.rect.right - place.rect.left;
-  target_.height = place.rect.bottom - place.rect.top;
-  target_.newWidth = target_.width;
-  target_.newHeight = target_.height;
-  screenWidth_ = width > 0 ? width : target_.width;
-  screenHeight_ = height > 0 ? height : target_.height;
-  WatchResource(display_, window, &target_.gone);
+  return transfer.PresentSurfaceParts(index, window_, picture_.width, picture_.height,
+                                      parts_.data(), static_cast<int>(parts_.size()));
+}
+
+void X11ForeignTarget::WaitForPresent() { display_.Transfer().WaitForPresent(); }
+
+void X11ForeignTarget::WaitForSurface(int index) { display_.Transfer().WaitForSurface(index); }
+
+void X11ForeignTarget::ClosePresentSurface(int index) { display_.Transfer().ReturnSurface(index); }
+
+void X11ForeignTarget::PumpEvents() {
+  while (XPending(x_) > 0) {
+    XEvent event;
+    XNextEvent(x_, &event);
+    HandleEvent(event);
+  }
+}
+
+void X11ForeignTarget::HandleEvent(const XEvent& event) {
+  if (event.xany.window != window_) return;
+  switch (event.type) {
+    case ConfigureNotify:
+      if (event.xconfigure.window != window_) return;
+      newWidth_ = event.xconfigure.width;
+      newHeight_ = event.xconfigure.height;
+      break;
+    case Expose:
+      tiles_.MarkRect(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == window_) gone_ = true;
+      break;
+    case ClientMessage:
+      if (event.xclient.format == 32 &&
+          static_cast<Atom>(event.xclient.data.l[0]) == XInternAtom(x_, "WM_DELETE_WINDOW", True)) {
+        gone_ = true;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+bool X11ForeignTarget::SizeChanged(int* width, int* height) {
+  if (gone_) return false;
+  if (newWidth_ == width_ && newHeight_ == height_) return false;
+  *width = newWidth_;
+  *height = newHeight_;
   return true;
 }
 
-bool X11Backend::HandleTargetEvent(const XEvent& event) {
-  if (target_.window == 0) return false;
-  const Window window = event.xany.window;
-  if (event.type == ConfigureNotify && event.xconfigure.window == target_.window) {
-    target_.newWidth = event.xconfigure.width;
-    target_.newHeight = event.xconfigure.height;
-    return true;
-  }
-  if (window == root_ && event.type == ConfigureNotify) return true;
-  if (window != target_.window) return false;
-  if (event.type == DestroyNotify && event.xdestroywindow.window == target_.window) {
-    target_.gone = true;
-  } else if (event.type == ClientMessage && event.xclient.format == 32 &&
-             static_cast<Atom>(event.xclient.data.l[0]) ==
-                 XInternAtom(display_, "WM_DELETE_WINDOW", True)) {
-    target_.gone = true;
-  }
-  return true;
-}
-
-bool X11Backend::TargetSizeChanged(int* width, int* height) {
-  if (target_.window == 0 || target_.gone) return false;
-  if (target_.newWidth == target_.width && target_.newHeight == target_.height) return false;
-  *width = target_.newWidth;
-  *height = target_.newHeight;
-  return true;
-}
-
-void X11Backend::ReleaseTarget() {
-  if (target_.font != nullptr) XFreeFont(display_, target_.font);
-  if (target_.textGc != nullptr) XFreeGC(display_, target_.textGc);
-  target_.font = nullptr;
-  target_.textGc = nullptr;
-  WatchResource(display_, 0, nullptr);
-}
-
-void X11Backend::DrawTargetText(const char* text) {
-  if (target_.window == 0 || target_.gone) return;
-  if (target_.textGc == nullptr) {
+void X11ForeignTarget::DrawText(const char* text) {
+  if (gone_) return;
+  if (textGc_ == nullptr) {
+    const int screen = display_.Screen();
     XGCValues values{};
-    values.foreground = WhitePixel(display_, screen_);
-    values.background = BlackPixel(display_, screen_);
+    values.foreground = WhitePixel(x_, screen);
+    values.background = BlackPixel(x_, screen);
     values.graphics_exposures = False;
-    target_.textGc = XCreateGC(display_, target_.window,
-                               GCForeground | GCBackground | GCGraphicsExposures, &values);
-    target_.font = XLoadQueryFont(display_, "fixed");
-    if (target_.font != nullptr) XSetFont(display_, target_.textGc, target_.font->fid);
+    textGc_ = XCreateGC(x_, window_, GCForeground | GCBackground | GCGraphicsExposures, &values);
+    font_ = XLoadQueryFont(x_, "fixed");
+    if (font_ != nullptr) XSetFont(x_, textGc_, font_->fid);
   }
-  const int descent = target_.font != nullptr ? target_.font->descent : 2;
-  XDrawImageString(display_, target_.window, target_.textGc, kTextMargin,
-                   target_.height - kTextMargin - descent, text,
-                   static_cast<int>(std::strlen(text)));
-  XFlush(display_);
+  const int length = static_cast<int>(std::strlen(text));
+  const int ascent = font_ != nullptr ? font_->ascent : 10;
+  const int descent = font_ != nullptr ? font_->descent : 2;
+  const int baseline = height_ - kTextMargin - descent;
+  XDrawImageString(x_, window_, textGc_, kTextMargin, baseline, text, length);
+  XFlush(x_);
+  // The picture under the text goes back with the next present, before
+  // the text is drawn again.
+  const int width = font_ != nullptr ? XTextWidth(font_, text, length) : 8 * length;
+  tiles_.MarkRect(kTextMargin, baseline - ascent, width, ascent + descent);
 }
 
 }  // namespace platform::x11

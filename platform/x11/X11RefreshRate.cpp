@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/x11/MonitorRefresh.h"
-#include "platform/x11/X11BackendImpl.h"
+#include "platform/x11/X11ForeignDisplayImpl.h"
+#include "platform/x11/X11SharedRequests.h"
 #include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
@@ -63,12 +64,12 @@ std::vector<MonitorMode> ReadMonitors(Display* display, Window root) {
 
 }  // namespace
 
-double X11Backend::TargetRefreshRate() {
-  if (target_.window == 0 || target_.gone) return 0;
+double X11ForeignTarget::RefreshRate() {
+  if (gone_) return 0;
   XWindowAttributes attributes{};
   RECT rect{};
-  if (!ReadForeignWindow(target_.window, &attributes, &rect)) return 0;
-  return RefreshHzUnder(rect, ReadMonitors(display_, root_));
+  if (!ReadWindowPlace(x_, display_.Root(), window_, &attributes, &rect)) return 0;
+  return RefreshHzUnder(rect, ReadMonitors(x_, display_.Root()));
 }
 
 }  // namespace platform::x11

@@ -447,25 +447,47 @@ bool ScreenTransfer::CaptureSurface(int index, int screenWidth, int screenHeight
   return Lend(index, image, surface);
 }
 
-bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
-                                    int screenHeight, int width, int height) {
-  if (index < 0 || index >= kPresentSurfaces) return false;
+void ScreenTransfer::QueueBehindOtherPut(int index) {
   // The other image's put may still be under way: this one queues behind
   // it, so that the server goes from one to the next without waiting for us,
   // unless it has been busy with us for long enough.
   if (std::chrono::steady_clock::now() - drained_ >= kLongestBusy) WaitForPresent();
   WaitForSurface(index);
+}
+
+void ScreenTransfer::StartPut(Slot& slot, Drawable target, int x, int y, int columns, int rows) {
+  slot.putRequest = NextRequest(display_);
+  PutImage(slot.lentImage, target, x, y, columns, rows, true);
+  slot.presenting = true;
+  presenting_ = true;
+}
+
+bool ScreenTransfer::PresentSurface(int index, Drawable target, int x, int y, int screenWidth,
+                                    int screenHeight, int width, int height) {
+  if (index < 0 || index >= kPresentSurfaces) return false;
+  QueueBehindOtherPut(index);
   Slot& slot = slots_[index];
   if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;
   const int columns = std::min(width, screenWidth);
   const int rows = std::min(height, screenHeight);
   if (columns > 0 && rows > 0) {
-    slot.putRequest = NextRequest(display_);
-    PutImage(slot.lentImage, target, x, y, columns, rows, true);
+    StartPut(slot, target, x, y, columns, rows);
     XFlush(display_);
-    slot.presenting = true;
-    presenting_ = true;
   }
+  return true;
+}
+
+bool ScreenTransfer::PresentSurfaceParts(int index, Drawable target, int screenWidth,
+                                         int screenHeight, const XRectangle* parts, int count) {
+  if (index < 0 || index >= kPresentSurfaces) return false;
+  QueueBehindOtherPut(index);
+  Slot& slot = slots_[index];
+  if (!slot.lent || !HasSize(slot.lentImage, screenWidth, screenHeight)) return false;
+  if (count <= 0) return true;
+  XSetClipRectangles(display_, gc_, 0, 0, const_cast<XRectangle*>(parts), count, YXBanded);
+  StartPut(slot, target, 0, 0, screenWidth, screenHeight);
+  XSetClipMask(display_, gc_, None);
+  XFlush(display_);
   return true;
 }
 

@@ -51,6 +51,11 @@ class ScreenTransfer {
   // returned.
   bool PresentSurface(int index, Drawable target, int x, int y, int screenWidth, int screenHeight,
                       int width, int height);
+  // The same for the parts of the image only (`count` rectangles in the
+  // target's coordinates, YXBanded), sent as the clip of one put and queued
+  // as PresentSurface's; none sends nothing.
+  bool PresentSurfaceParts(int index, Drawable target, int screenWidth, int screenHeight,
+                           const XRectangle* parts, int count);
   // Returns once the server has read what was sent to it.
   void WaitForPresent();
   // Returns once the server has read lent image `index`, whatever comes
@@ -89,6 +94,11 @@ class ScreenTransfer {
   // image's put with a completion event when `notify` is set.
   void PutImage(XImage* image, Drawable target, int x, int y, int columns, int rows,
                 bool notify = false);
+  // Waits, before a put of lent image `index`, for what must be read first.
+  void QueueBehindOtherPut(int index);
+  // Sends the slot's lent image as PutImage does, with its completion awaited
+  // by WaitForSurface.
+  void StartPut(Slot& slot, Drawable target, int x, int y, int columns, int rows);
   // Returns once the server has handled request `serial`: its reply, event
   // or error (a shared put's completion, here) has come back.
   void AwaitRequest(unsigned long serial);

@@ -1,5 +1,6 @@
 // BACKEND      x11: the desktop picture an XScreenSaver daemon leaves.
-// SUPPORTS     the _SCREENSAVER_SCREENSHOT property (PIXMAP, format 32) on
+// SUPPORTS     a window's property that holds one id; the
+//              _SCREENSAVER_SCREENSHOT property (PIXMAP, format 32) on
 //              a window and the pixmap's size; any rectangle of a pixmap of
 //              the screen's depth, read into a 24-bit picture in any
 //              TrueColor format (X11Pixels.cpp).
@@ -9,13 +10,37 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include "platform/x11/X11BackendImpl.h"
-#include "platform/xlib/X11ErrorHandling.h"
+#include "platform/x11/X11ForeignDisplayImpl.h"
 #include "platform/x11/X11Pixels.h"
+#include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
 
-bool X11Backend::FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* width, int* height) {
+bool X11ForeignDisplay::ReadIdProperty(Window window, Atom property, Atom type,
+                                       unsigned long* value) {
+  ErrorTrap trap(display_);
+  const bool found = QueryIdProperty(window, property, type, value);
+  return found && !trap.Failed();
+}
+
+bool X11ForeignDisplay::QueryIdProperty(Window window, Atom property, Atom type,
+                                        unsigned long* value) {
+  Atom actualType = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType,
+                                        &format, &items, &after, &data) == Success &&
+                     actualType == type && format == 32 && items == 1;
+  // Format 32 items come as longs.
+  if (found) *value = *reinterpret_cast<unsigned long*>(data);
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+bool X11ForeignDisplay::FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* width,
+                                       int* height) {
   const Atom property = XInternAtom(display_, "_SCREENSAVER_SCREENSHOT", True);
   if (nativeId == 0 || property == 0) return false;
   unsigned long found = 0;
@@ -39,7 +64,7 @@ bool X11Backend::FindScreenshot(uintptr_t nativeId, uintptr_t* pixmap, int* widt
   return true;
 }
 
-bool X11Backend::ReadPixmap(uintptr_t pixmap, const RECT& part, ScreenPicture* picture) {
+bool X11ForeignDisplay::ReadPixmap(uintptr_t pixmap, const RECT& part, ScreenPicture* picture) {
   const int width = part.right - part.left;
   const int height = part.bottom - part.top;
   if (pixmap == 0 || width <= 0 || height <= 0) return false;

@@ -28,6 +28,7 @@
 #include "platform/linux/WindowTable.h"
 #include "platform/x11/X11BackendImpl.h"
 #include "platform/x11/X11LockDetection.h"
+#include "platform/x11/X11SharedRequests.h"
 #include "platform/xlib/X11ErrorHandling.h"
 
 namespace platform::x11 {
@@ -131,23 +132,7 @@ Window X11Backend::CreateTopLevel(const WindowRecord& window) {
 }
 
 Window X11Backend::MakeTopLevel(const RECT& rect, long eventMask) {
-  XSetWindowAttributes attributes{};
-  attributes.background_pixmap = None;  // the picture drawn onto the screen stays
-  attributes.event_mask = eventMask;
-  Window native = XCreateWindow(display_, root_, rect.left, rect.top, Extent(rect.left, rect.right),
-                                Extent(rect.top, rect.bottom), 0, CopyFromParent, InputOutput,
-                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-  if (native == 0) return 0;
-  XSizeHints hints{};
-  hints.flags = USPosition | USSize;
-  hints.x = rect.left;
-  hints.y = rect.top;
-  hints.width = static_cast<int>(Extent(rect.left, rect.right));
-  hints.height = static_cast<int>(Extent(rect.top, rect.bottom));
-  XSetWMNormalHints(display_, native, &hints);
-  Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
-  XSetWMProtocols(display_, native, &deleteWindow, 1);
-  return native;
+  return MakeTopLevelWindow(display_, root_, rect, eventMask);
 }
 
 void X11Backend::ShowNativeWindow(WindowRecord& window, bool show) {
@@ -199,7 +184,6 @@ Window X11Backend::PresentTarget(int* x, int* y) const {
   // picture visible under a compositing manager.
   *x = 0;
   *y = 0;
-  if (target_.window != 0) return target_.window;
   if (popup_ != 0) {
     *x = -popupRect_.left;
     *y = -popupRect_.top;
@@ -217,7 +201,7 @@ Window X11Backend::PresentTarget(int* x, int* y) const {
 void X11Backend::TakeHost(Window window, const XWindowAttributes& attributes, const RECT& place) {
   // The transfer's images and GC are the root's depth; a host of another
   // (an ARGB window) could not take them, and is drawn through the root.
-  if (target_.window != 0 || attributes.depth != DefaultDepth(display_, screen_) ||
+  if (attributes.depth != DefaultDepth(display_, screen_) ||
       attributes.visual != DefaultVisual(display_, screen_)) {
     return;
   }
@@ -248,16 +232,7 @@ bool X11Backend::ForeignWindowRect(uintptr_t nativeId, RECT* rect) {
 }
 
 bool X11Backend::ReadForeignWindow(Window window, XWindowAttributes* attributes, RECT* rect) {
-  ErrorTrap trap(display_);
-  if (!XGetWindowAttributes(display_, window, attributes) || trap.Failed()) return false;
-  int x = 0;
-  int y = 0;
-  Window child = 0;
-  if (!XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child) || trap.Failed()) {
-    return false;
-  }
-  *rect = {x, y, x + attributes->width, y + attributes->height};
-  return true;
+  return ReadWindowPlace(display_, root_, window, attributes, rect);
 }
 
 }  // namespace platform::x11

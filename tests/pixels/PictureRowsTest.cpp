@@ -1,6 +1,6 @@
-// The words-to-picture pair and the picture copy that the screen source,
-// the offscreen backend and the hack share: channel order, bottom-up rows,
-// padded strides, the other bits of a word, clipping.
+// The words-to-picture pair and the picture copy that the offscreen
+// backend and the hack's window target share: channel order, bottom-up
+// rows, padded strides, the other bits of a word, clipping.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -45,6 +45,9 @@ echo "planted file left alone; the saver's own file installed"
 
 make_picture "$work/desktop.ppm"
 show_picture "$work/desktop.ppm"
+# Made before the host starts, so that the loop below never reads a file
+# that is not there yet.
+: >"$work/host.txt"
 (exec wine "$PREVIEW_HOST" 100 200 252 312 >"$work/host.txt") &
 host=$!
 started_pids+=("$host")
