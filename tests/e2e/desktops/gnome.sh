@@ -57,8 +57,19 @@ SETTINGS
   shell_pid=$!
   pids+=("$shell_pid")
   wait_for_name org.gnome.Shell "GNOME Shell" 60
-  # It opens the overview once started, and may do so after a first leave.
-  tries=0
+  # It opens the overview once started, and may open it again after a first
+  # leave, as late as the end of its start (seconds on a busy machine): the
+  # desktop is ready once it has settled without it.
+  local rounds=0
+  while leave_overview && settle "GNOME's desktop" 0.5 && overview_shown; do
+    rounds=$((rounds + 1))
+    [ $rounds -lt 20 ] || fail "GNOME Shell kept opening its overview"
+  done
+}
+
+# leave_overview: the overview closed, and still closed a second later.
+leave_overview() {
+  local tries=0
   while overview_shown || sleep 1 && overview_shown; do
     gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
       --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
@@ -68,7 +79,6 @@ SETTINGS
     kill -0 "$shell_pid" 2>/dev/null || fail "GNOME Shell ended at its start"
     sleep 0.2
   done
-  settle "GNOME's desktop" 0.5
 }
 
 overview_shown() {
