@@ -36,8 +36,8 @@ if [ "$1" = backend-crashed ]; then
   # Without Kirigami's QML module KDE's backend crashes as it answers, as
   # on a desktop installed without it; hidden in the script's namespace.
   [ "$$" = 1 ] || skip_test "the QML module is hidden in a mount namespace, which only root makes here"
-  kirigami=/usr/lib/x86_64-linux-gnu/qt5/qml/org/kde/kirigami.2
-  [ -d "$kirigami" ] || skip_test "Kirigami's QML module is not installed here (scripts/setup.sh)"
+  kirigami="$(find /usr/lib -maxdepth 6 -type d -path '*/qt5/qml/org/kde/kirigami.2' -print -quit)"
+  [ -n "$kirigami" ] || skip_test "Kirigami's QML module is not installed here (scripts/setup.sh)"
   mount -t tmpfs -o ro tmpfs "$kirigami"
   mkdir "$HOME/Pictures"
   give_to_nobody "$HOME/Pictures"
