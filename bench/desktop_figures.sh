@@ -7,9 +7,11 @@
 #    first_present_ms, the desktop's capture included) against the bare
 #    loop's start to its first frame; goal: 2x the bare loop plus the
 #    capture's own time;
-#  - capture (GNOME): the screenshot portal's picture on its own
-#    (vitrascope-portal-shot, from start to exit); on KWin the capture
-#    is inside the saver's start only.
+#  - capture: the desktop's picture on its own, as the saver takes it; on
+#    GNOME the screenshot portal's (vitrascope-portal-shot, from start to
+#    exit), on KWin org.kde.KWin.ScreenShot2's of the screen
+#    (vitrascope-kwin-screenshot: the bus opened, the call, the pipe read);
+#  - (saver - capture) / bare: the goal's ratio, at most 2.
 #
 #   bench/desktop_figures.sh BUILD_DIR kwin|gnome
 #   (bench/wayland_figures.sh BUILD_DIR kwin|gnome comes here)
@@ -33,11 +35,23 @@ export VITRASCOPE_RENDER="$build/tools/render/vitrascope-render"
 export VITRASCOPE_SAVER_DESKTOP_FILE="$root/packaging/vitrascope-saver.desktop.in"
 bare_binary="$build/bench/vitrascope-wayland-bare-shm"
 portal_shot="$build/tests/vitrascope-portal-shot"
+kwin_shot="$build/bench/vitrascope-kwin-screenshot"
 for binary in "$bare_binary" "$VITRASCOPE_SAVER" "$VITRASCOPE_POINTER" "$VITRASCOPE_WALLPAPER"; do
   [ -x "$binary" ] || { echo "desktop_figures: not run: $binary is missing (a build with the Wayland backend)"; exit 0; }
 done
+# start_kwin_with_shot: KWin, with the screenshot tool granted
+# ScreenShot2 by a .desktop file in place before KWin starts.
+start_kwin_with_shot() {
+  if [ -x "$kwin_shot" ]; then
+    mkdir -p "$work/bin" "$work/share/applications"
+    cp "$kwin_shot" "$work/bin/kwin-shot"
+    printf '[Desktop Entry]\nType=Application\nName=Screenshot figure\nExec=%s\nNoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n' \
+      "$work/bin/kwin-shot" >"$work/share/applications/vitrascope-kwin-shot.desktop"
+  fi
+  start_kwin "$size"
+}
 case "$compositor" in
-  kwin) . "$root/tests/e2e/desktops/kwin.sh"; start_kwin "$size" ;;
+  kwin) . "$root/tests/e2e/desktops/kwin.sh"; start_kwin_with_shot ;;
   gnome) . "$root/tests/e2e/desktops/gnome.sh"; start_gnome "$size"; allow_screenshots ;;
   *) echo "desktop_figures: kwin or gnome, not $compositor" >&2; exit 2 ;;
 esac
@@ -67,6 +81,10 @@ for _ in $(seq "$runs"); do
       { echo "desktop_figures: no portal picture: $(cat "$work/shot.err")" >&2; exit 1; }
     capture="$(( ($(now_us) - started) / 1000 ))"
     rm -f "$work/home/shot.ppm"
+  elif [ "$compositor" = kwin ] && [ -x "$work/bin/kwin-shot" ]; then
+    as_user "$work/bin/kwin-shot" >"$work/shot.out" 2>"$work/shot.err" ||
+      { echo "desktop_figures: no KWin picture: $(cat "$work/shot.err")" >&2; exit 1; }
+    capture="$(sed -n 's/.*capture_ms=\([0-9.]*\).*/\1/p' "$work/shot.out")"
   fi
   echo "$bare $first ${capture:--}" >>"$work/figures"
   sleep 0.5
@@ -84,7 +102,7 @@ awk -v compositor="$compositor" -v size="$size" -v runs="$runs" '
     printf "%-34s %10s %10s %8s\n", "figure", "saver", "bare loop", "ratio"
     printf "%-34s %10.1f %10.1f %8.2f\n", "start -> first frame (ms)", f, b, f / b
     if (c) {
-      printf "%-34s %10.1f\n", "portal capture on its own (ms)", k
+      printf "%-34s %10.1f\n", "capture on its own (ms)", k
       printf "%-34s %10.2f  (goal <= 2)\n", "(saver - capture) / bare", (f - k) / b
     } else {
       printf "%-34s %10.1f  (goal <= 2x bare + the capture)\n", "saver - 2 x bare (ms)", f - 2 * b

@@ -17,7 +17,8 @@
 #   bench/wayland_figures.sh [BUILD_DIR [sway|kwin|gnome]]
 #
 # On KWin and GNOME Shell (bench/desktop_figures.sh): the start to the first
-# frame against the bare loop's on the same compositor.
+# frame against the bare loop's on the same compositor, beside the desktop's
+# capture on its own (KWin's ScreenShot2, GNOME's screenshot portal).
 #
 # VITRASCOPE_WAYLAND_SECONDS (3) sets each measured window,
 # VITRASCOPE_BENCH_RUNS (3) the saver's runs, VITRASCOPE_WAYLAND_SIZE

@@ -32,7 +32,8 @@ if(EXISTS ${VITRASCOPE_WAYLAND_PORTAL_SOURCE})
   pkg_check_modules(SYSTEMD_BUS QUIET IMPORTED_TARGET libsystemd)
   if(SYSTEMD_BUS_FOUND AND TARGET vitrascope_picture)
     target_sources(vitrascope_platform PRIVATE ${VITRASCOPE_WAYLAND_PORTAL_SOURCE}
-                   ${CMAKE_CURRENT_LIST_DIR}/WaylandKWinScreenShot.cpp)
+                   ${CMAKE_CURRENT_LIST_DIR}/WaylandKWinScreenShot.cpp
+                   ${CMAKE_CURRENT_LIST_DIR}/WaylandGnomeOverview.cpp)
     target_compile_definitions(vitrascope_platform PRIVATE VITRASCOPE_HAVE_PORTAL=1)
     target_link_libraries(vitrascope_platform PRIVATE PkgConfig::SYSTEMD_BUS vitrascope_picture)
   else()

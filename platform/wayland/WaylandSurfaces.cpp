@@ -16,6 +16,9 @@
 #include "platform/linux/MessageQueue.h"
 #include "platform/linux/WindowTable.h"
 #include "platform/wayland/WaylandBackendImpl.h"
+#ifdef VITRASCOPE_HAVE_PORTAL
+#include "platform/wayland/WaylandGnomeOverview.h"
+#endif
 
 namespace platform::wayland {
 namespace {
@@ -82,6 +85,11 @@ void WaylandBackend::ShowSurfaces(WindowRecord& window) {
   if (windowIsDebug_) {
     if (auto cover = MakeWindow(window)) covers_.push_back(std::move(cover));
   } else {
+#ifdef VITRASCOPE_HAVE_PORTAL
+    // Without an overlay layer the covers are windows, which an open
+    // overview would take in as thumbnails.
+    if (connection_->globals().layerShell == nullptr) LeaveGnomeOverview();
+#endif
     for (const auto& output : outputs_.list()) covers_.push_back(MakeCover(*output));
   }
   ShowWhenConfigured();

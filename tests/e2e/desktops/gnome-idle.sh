@@ -54,8 +54,6 @@ until [ "$(savers)" = 1 ]; do
 done
 [ $((SECONDS - moved)) -ge 2 ] || fail "the saver came $((SECONDS - moved)) s after the last move"
 shown_other_than up "$work/before.png"
-# Mutter enters the cover at the first motion once it is fullscreen.
-sleep 1
 point move 1 0  # its first position
 point move 5 0  # activity the saver keeps: GNOME's idle time starts again
 sleep 5

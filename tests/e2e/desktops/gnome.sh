@@ -58,9 +58,18 @@ SETTINGS
   shell_pid=$!
   pids+=("$shell_pid")
   wait_for_name org.gnome.Shell "GNOME Shell" 60
-  # It opens the overview once its start-up is over, which on a loaded
-  # machine comes seconds after the bus name, and may open it again after a
-  # first leave: left, it must stay left for 3 s in a row.
+  # It opens the overview once started, and may open it again after a first
+  # leave, as late as the end of its start (seconds on a busy machine): the
+  # desktop is ready once it has settled without it.
+  local rounds=0
+  while leave_overview && settle "GNOME's desktop" 0.5 && overview_shown; do
+    rounds=$((rounds + 1))
+    [ $rounds -lt 20 ] || fail "GNOME Shell kept opening its overview"
+  done
+}
+
+# leave_overview: the overview closed, and still closed 3 s later.
+leave_overview() {
   local tries=0 hidden=0
   while [ $hidden -lt 15 ]; do
     if overview_shown; then
@@ -76,7 +85,6 @@ SETTINGS
     kill -0 "$shell_pid" 2>/dev/null || fail "GNOME Shell ended at its start"
     sleep 0.2
   done
-  settle "GNOME's desktop" 0.5
 }
 
 overview_shown() {
