@@ -139,17 +139,23 @@ uint32_t StepInside(const StepContext& c, const Position& at) {
 // WebAssembly has no prefetch, and each step then waits for its rows in
 // turn. Reading a byte of each row of the next `count` steps at once lets
 // those misses overlap instead; the sum keeps the reads from being dropped.
+// The reads are as few instructions as can be, in 32 bits: the fewer there
+// are between two reads, the more of them the processor has under way.
 template <class Pixels>
 uint32_t TouchSteps(const StepContext& c, const Position* ahead, int32_t count) {
   uint32_t sum = 0;
+  const unsigned char* origin = c.grid.origin;
+  const int32_t down = static_cast<int32_t>(c.grid.down);
   const int64_t lastX = c.pictureWidth - 1;
   const int64_t lastY = c.pictureHeight - 1;
   for (int32_t i = 0; i < count; ++i) {
     const int64_t x = ahead[i].x < 0 ? 0 : (ahead[i].x > lastX ? lastX : ahead[i].x);
-    for (int64_t row = ahead[i].y - 1; row <= ahead[i].y + 1; ++row) {
-      const int64_t y = row < 0 ? 0 : (row > lastY ? lastY : row);
-      sum += c.grid.origin[c.Offset<Pixels>(Position{x, y})];
-    }
+    const int64_t y = ahead[i].y < 0 ? 0 : (ahead[i].y > lastY ? lastY : ahead[i].y);
+    const unsigned char* centre =
+        origin + static_cast<int32_t>(y) * down + Pixels::kSize * static_cast<int32_t>(x);
+    sum += centre[0];
+    sum += y > 0 ? centre[-down] : 0u;
+    sum += y < lastY ? centre[down] : 0u;
   }
   return sum;
 }
