@@ -166,7 +166,17 @@ volatile uint32_t g_touched;
 // prefetched then; the loads and stores themselves still happen in step
 // order, so a step sees every write of the steps before it.
 template <int kEffect, bool kFull, class Pixels>
-void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
+void RunSteps(const StepContext& shared, uint32_t& sharedState, int32_t count) {
+#if defined(__wasm__)
+  // Copies of their own, which the pixels' byte stores cannot alias: the
+  // compiler then holds them in locals instead of reading them again after
+  // every store, as it must through the references.
+  const StepContext c = shared;
+  uint32_t state = sharedState;
+#else
+  const StepContext& c = shared;
+  uint32_t& state = sharedState;
+#endif
   Position ahead[kLookahead];
   const int32_t primed = count < kLookahead ? count : kLookahead;
   for (int32_t i = 0; i < primed; ++i) {
@@ -197,11 +207,12 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
                             written);
       }
     } else {
-      EffectStepAt(*c.image, at.x, at.y, c.settings);
+      EffectStepAt(*c.image, at.x, at.y, shared.settings);
     }
   }
 #if defined(__wasm__)
   g_touched = touched;
+  sharedState = state;
 #endif
 }
 
