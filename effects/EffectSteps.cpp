@@ -207,6 +207,7 @@ void RunSteps(const StepContext& shared, uint32_t& sharedState, int32_t count) {
                             written);
       }
     } else {
+      // Not the copy's settings: a reference to them would let the copy escape.
       EffectStepAt(*c.image, at.x, at.y, shared.settings);
     }
   }
