@@ -142,17 +142,23 @@ uint32_t StepInside(const StepContext& c, const Position& at) {
 // WebAssembly has no prefetch, and each step then waits for its rows in
 // turn. Reading a byte of each row of the next `count` steps at once lets
 // those misses overlap instead; the sum keeps the reads from being dropped.
+// The reads are as few instructions as can be, in 32 bits: the fewer there
+// are between two reads, the more of them the processor has under way.
 template <class Pixels>
 uint32_t TouchSteps(const StepContext& c, const Position* ahead, int32_t count) {
   uint32_t sum = 0;
+  const unsigned char* origin = c.grid.origin;
+  const int32_t down = static_cast<int32_t>(c.grid.down);
   const int64_t lastX = c.pictureWidth - 1;
   const int64_t lastY = c.pictureHeight - 1;
   for (int32_t i = 0; i < count; ++i) {
     const int64_t x = ahead[i].x < 0 ? 0 : (ahead[i].x > lastX ? lastX : ahead[i].x);
-    for (int64_t row = ahead[i].y - 1; row <= ahead[i].y + 1; ++row) {
-      const int64_t y = row < 0 ? 0 : (row > lastY ? lastY : row);
-      sum += c.grid.origin[c.Offset<Pixels>(Position{x, y})];
-    }
+    const int64_t y = ahead[i].y < 0 ? 0 : (ahead[i].y > lastY ? lastY : ahead[i].y);
+    const unsigned char* centre =
+        origin + static_cast<int32_t>(y) * down + Pixels::kSize * static_cast<int32_t>(x);
+    sum += centre[0];
+    sum += y > 0 ? centre[-down] : 0u;
+    sum += y < lastY ? centre[down] : 0u;
   }
   return sum;
 }
@@ -187,7 +193,17 @@ uint32_t BlockColours(const StepContext& c, const Position& at) {
 // prefetched then; the loads and stores themselves still happen in step
 // order, so a step sees every write of the steps before it.
 template <int kEffect, bool kFull, class Pixels>
-void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
+void RunSteps(const StepContext& shared, uint32_t& sharedState, int32_t count) {
+#if defined(__wasm__)
+  // Copies of their own, which the pixels' byte stores cannot alias: the
+  // compiler then holds them in locals instead of reading them again after
+  // every store, as it must through the references.
+  const StepContext c = shared;
+  uint32_t state = sharedState;
+#else
+  const StepContext& c = shared;
+  uint32_t& state = sharedState;
+#endif
   Position ahead[kLookahead];
   const int32_t primed = count < kLookahead ? count : kLookahead;
   for (int32_t i = 0; i < primed; ++i) {
@@ -224,11 +240,13 @@ void RunSteps(const StepContext& c, uint32_t& state, int32_t count) {
         StepInside<kEffect, kFull, Pixels>(c, at);
       }
     } else {
-      EffectStepAt(*c.image, at.x, at.y, c.settings);
+      // Not the copy's settings: a reference to them would let the copy escape.
+      EffectStepAt(*c.image, at.x, at.y, shared.settings);
     }
   }
 #if defined(__wasm__)
   g_touched = touched;
+  sharedState = state;
 #endif
 }
 

@@ -1,7 +1,8 @@
 // The canvas after N frames equals vitrascope-render's picture of the same
 // melt, to the byte: every effect, both brushes, a picture with an odd
-// width (its 24-bit rows are padded, the canvas's are not), a picture that
-// carries colour chunks, and the made-up desktop the page draws itself.
+// width (its 24-bit rows are padded, the canvas's are not), pictures of a
+// few pixels (nearly every step at an edge), a picture that carries colour
+// chunks, and the made-up desktop the page draws itself.
 
 import assert from 'node:assert/strict';
 import {readFileSync, writeFileSync} from 'node:fs';
@@ -44,6 +45,11 @@ before(async () => {
   // Wider than the largest texture WebGL takes here, and not opaque.
   writeFileSync(join(session.fixtures, 'wide.png'),
       encodePng(9000, 60, 4, 8, (x, y) => [x & 255, (x >> 8) * 7 + y, (x * y) & 255, (x + y * 3) & 255]));
+  // Pictures where most steps fall at an edge, or wholly outside.
+  for (const [width, height] of [[1, 1], [2, 2], [2, 7], [7, 2], [3, 3]]) {
+    writeFileSync(join(session.fixtures, `tiny-${width}x${height}.png`),
+        encodePng(width, height, 3, 8, (x, y) => [x * 90 + 20, y * 40 + 30, (x + y) * 60]));
+  }
   writeFileSync(join(session.fixtures, 'deep.png'),
       encodePng(30, 20, 3, 16, (x, y) => [x * 2100 + 77, y * 3200 + 255, 65535 - x * y * 90]));
 });
@@ -70,6 +76,11 @@ describe('the melt of a picture equals vitrascope-render\'s', () => {
     {picture: 'deep.png', effect: 0, cycles: 0, full: false, frames: 1},
     {picture: 'wide.png', effect: 0, cycles: 0, full: false, frames: 1},
     {picture: 'wide.png', effect: 5, cycles: 20000, full: true, frames: 3},
+    {picture: 'tiny-1x1.png', effect: 0, cycles: 40, full: true, frames: 5},
+    {picture: 'tiny-2x2.png', effect: 4, cycles: 40, full: false, frames: 5},
+    {picture: 'tiny-2x7.png', effect: 5, cycles: 40, full: true, frames: 5},
+    {picture: 'tiny-7x2.png', effect: 7, cycles: 40, full: true, frames: 5},
+    {picture: 'tiny-3x3.png', effect: 6, cycles: 40, full: false, frames: 5},
   ];
   for (const melt of cases) {
     const {picture, effect, cycles, full, frames} = melt;
