@@ -179,6 +179,8 @@ lockers_find_hacks() {
     for child in $(pgrep -u "$(id -u)" -f "^$lockers_hack( |\$)" || true); do
       # ps pads the number it prints, and then refuses it as a pid.
       parent="$(ps -o ppid= -p "$child" | tr -d ' ' || true)"
+      # Only this test's display: another run on the machine has hacks of its own.
+      tr '\0' '\n' <"/proc/$child/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" || continue
       [ -n "$parent" ] && ps -o args= -p "$parent" | grep -Eq "$1" && HACK_PIDS+=("$child")
     done
     [ ${#HACK_PIDS[@]} -ge "$count" ] && break
