@@ -10,6 +10,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform::wayland {
 namespace {
 
@@ -39,6 +42,17 @@ std::unique_ptr<ShmMemory> ShmMemory::Make(wl_shm* shm, size_t size) {
   return memory;
 }
 
+void ShmMemory::Prefault(size_t offset, size_t length) {
+  if (offset >= size_) return;
+  length = std::min(length, size_ - offset);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t start = offset / page * page;
+  if (madvise(data_ + start, length + (offset - start), MADV_POPULATE_WRITE) != 0) {
+    // Kernels before 5.14: touched by hand.
+    std::memset(data_ + offset, 0, length);
+  }
+}
+
 ShmMemory::~ShmMemory() {
   if (pool_ != nullptr) wl_shm_pool_destroy(pool_);
   if (data_ != nullptr) munmap(data_, size_);
@@ -52,6 +66,7 @@ std::unique_ptr<ShmBuffers> ShmBuffers::Make(wl_shm* shm, int width, int height,
   if (!buffers->memory_) return nullptr;
   buffers->width_ = width;
   buffers->height_ = height;
+  buffers->bytes_ = bytes;
   for (int index = 0; index < count; ++index) {
     auto buffer = std::make_unique<Buffer>();
     const size_t offset = bytes * static_cast<size_t>(index);
@@ -67,6 +82,10 @@ std::unique_ptr<ShmBuffers> ShmBuffers::Make(wl_shm* shm, int width, int height,
 
 ShmBuffers::~ShmBuffers() {
   for (auto& buffer : buffers_) wl_buffer_destroy(buffer->buffer);
+}
+
+void ShmBuffers::Prefault(int index) {
+  if (index >= 0 && index < count()) memory_->Prefault(bytes_ * static_cast<size_t>(index), bytes_);
 }
 
 int ShmBuffers::Free(int avoid) const {

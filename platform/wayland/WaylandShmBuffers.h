@@ -23,6 +23,9 @@ class ShmMemory {
   ShmMemory& operator=(const ShmMemory&) = delete;
 
   unsigned char* data() const { return data_; }
+  // Has the kernel give the pages of [offset, offset + length) now, in one
+  // go, rather than one fault at a time on their first write.
+  void Prefault(size_t offset, size_t length);
   wl_shm_pool* pool() const { return pool_; }
 
  private:
@@ -52,6 +55,8 @@ class ShmBuffers {
   Buffer& at(int index) { return *buffers_[static_cast<size_t>(index)]; }
   // A buffer the compositor holds none of, other than `avoid`; -1 if none.
   int Free(int avoid) const;
+  // Gives buffer `index` its memory ahead of its first frame.
+  void Prefault(int index);
 
  private:
   ShmBuffers() = default;
@@ -59,6 +64,7 @@ class ShmBuffers {
   std::vector<std::unique_ptr<Buffer>> buffers_;
   int width_ = 0;
   int height_ = 0;
+  size_t bytes_ = 0;  // one buffer's
 };
 
 }  // namespace platform::wayland
