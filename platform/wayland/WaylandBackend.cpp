@@ -176,8 +176,10 @@ void WaylandBackend::ReadDesktop() {
 PictureView WaylandBackend::MadePicture() {
   // Black where no output's picture lands.
   if (picture_.empty()) {
-    picture_.assign(static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height),
-                    kOpaque);
+    const size_t count = static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height);
+    picture_.reserve(count);
+    PrefaultPages(picture_.data(), count * sizeof(uint32_t));
+    picture_.assign(count, kOpaque);
   }
   return Picture();
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace platform::wayland {
@@ -42,15 +43,21 @@ std::unique_ptr<ShmMemory> ShmMemory::Make(wl_shm* shm, size_t size) {
   return memory;
 }
 
-void ShmMemory::Prefault(size_t offset, size_t length) {
-  if (offset >= size_) return;
-  length = std::min(length, size_ - offset);
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t start = offset / page * page;
-  if (madvise(data_ + start, length + (offset - start), MADV_POPULATE_WRITE) != 0) {
-    // Kernels before 5.14: touched by hand.
-    std::memset(data_ + offset, 0, length);
+void PrefaultPages(void* data, size_t length) {
+  if (length == 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t start = from / page * page;
+  if (madvise(reinterpret_cast<void*>(start), length + (from - start), MADV_POPULATE_WRITE) != 0 &&
+      errno == EINVAL) {
+    // Kernels before 5.14: touched by hand. Memory that cannot be had is
+    // left to the first write, as without this.
+    std::memset(data, 0, length);
   }
+}
+
+void ShmMemory::Prefault(size_t offset, size_t length) {
+  if (offset < size_) PrefaultPages(data_ + offset, std::min(length, size_ - offset));
 }
 
 ShmMemory::~ShmMemory() {
