@@ -124,6 +124,7 @@ void WaylandBackend::EnsureDesktop() {
   haveDesktop_ = true;
   capturing_ = true;
   ReadDesktop();
+  if (prefaulting_.joinable()) prefaulting_.join();
   capturing_ = false;
   for (uint32_t name : removedWhileCapturing_) OutputRemoved(name);
   removedWhileCapturing_.clear();
@@ -186,11 +187,19 @@ PictureView WaylandBackend::MadePicture() {
 
 void WaylandBackend::MakeBuffersAhead() {
   if (!buffersAhead_.empty()) return;
+  std::vector<ShmBuffers*> made;
   for (const auto& output : outputs_.list()) {
     buffersAhead_.emplace_back(
         output.get(),
         Cover::BuffersAhead(*connection_, PlaceInLayout(layout_, output->Geometry())));
+    if (buffersAhead_.back().second) made.push_back(buffersAhead_.back().second.get());
   }
+  // The first frame's buffers (the desktop, shown first, is the captured
+  // frame), beside the picture's pages on this thread: the kernel gives
+  // both at once. Only memory is touched there, never the connection.
+  prefaulting_ = std::thread([made] {
+    for (ShmBuffers* buffers : made) buffers->Prefault(0);
+  });
 }
 
 // The outputs read stay as they are; each one missed gets the made-up

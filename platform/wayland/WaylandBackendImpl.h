@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -105,8 +106,10 @@ class WaylandBackend final : public Backend {
   // The outputs' frames as captured, while the picture still equals them:
   // the first covers show them as they are.
   std::vector<KeptFrame> kept_;
-  // The first covers' buffers, made while the compositor copies.
+  // The first covers' buffers, made while the compositor copies; their
+  // pages are had on `prefaulting_`, joined before the picture is used.
   std::vector<std::pair<const Output*, std::unique_ptr<ShmBuffers>>> buffersAhead_;
+  std::thread prefaulting_;
 
   HWND window_ = nullptr;  // the saver's window while it shows
   bool windowIsDebug_ = false;

@@ -73,6 +73,14 @@ bool PlaceCopies(Connection& connection, const std::vector<OutputCopy*>& copies,
     *why = "the connection was lost";
     return false;
   }
+  // The compositor's pages, mapped here in one go rather than a fault at a
+  // time as the frames are read.
+  for (OutputCopy* copy : copies) {
+    if (copy->ready && copy->memory) {
+      PrefaultPages(copy->memory->data(),
+                    static_cast<size_t>(copy->described.stride) * copy->described.height, false);
+    }
+  }
   size_t placed = 0;
   std::string reasons;
   for (OutputCopy* copy : copies) {

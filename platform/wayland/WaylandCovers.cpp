@@ -127,11 +127,7 @@ void Cover::Configured(uint32_t /*serial*/, uint32_t width, uint32_t height) {
 }
 
 std::unique_ptr<ShmBuffers> Cover::BuffersAhead(Connection& connection, const PictureRect& part) {
-  std::unique_ptr<ShmBuffers> buffers =
-      ShmBuffers::Make(connection.globals().shm, part.width, part.height, kBuffersPerSurface);
-  // The first frame's: the desktop, shown first, is the captured frame.
-  if (buffers) buffers->Prefault(0);
-  return buffers;
+  return ShmBuffers::Make(connection.globals().shm, part.width, part.height, kBuffersPerSurface);
 }
 
 void Cover::TakeBuffers(std::unique_ptr<ShmBuffers> buffers) {

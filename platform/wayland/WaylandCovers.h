@@ -52,8 +52,8 @@ class Cover {
   // The output's captured frame, which the picture's part still equals:
   // the first Show commits it as it is, not a copy into a fresh buffer.
   void ShowFirst(KeptFrame frame) { first_ = std::move(frame); }
-  // Buffers made (and touched) ahead for a cover over `part` of an output,
-  // taken by the cover when they fit.
+  // Buffers made ahead for a cover over `part` of an output, taken by the
+  // cover when they fit.
   static std::unique_ptr<ShmBuffers> BuffersAhead(Connection& connection, const PictureRect& part);
   void TakeBuffers(std::unique_ptr<ShmBuffers> buffers);
   // No buffer could be made for it: it never shows anything.

@@ -43,13 +43,14 @@ std::unique_ptr<ShmMemory> ShmMemory::Make(wl_shm* shm, size_t size) {
   return memory;
 }
 
-void PrefaultPages(void* data, size_t length) {
+void PrefaultPages(void* data, size_t length, bool forWriting) {
   if (length == 0) return;
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t from = reinterpret_cast<uintptr_t>(data);
   const uintptr_t start = from / page * page;
-  if (madvise(reinterpret_cast<void*>(start), length + (from - start), MADV_POPULATE_WRITE) != 0 &&
-      errno == EINVAL) {
+  const int advice = forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ;
+  if (madvise(reinterpret_cast<void*>(start), length + (from - start), advice) != 0 &&
+      errno == EINVAL && forWriting) {
     // Kernels before 5.14: touched by hand. Memory that cannot be had is
     // left to the first write, as without this.
     std::memset(data, 0, length);

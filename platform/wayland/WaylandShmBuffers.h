@@ -13,9 +13,10 @@
 namespace platform::wayland {
 
 // Has the kernel give the pages under [data, data + length) now, in one go,
-// rather than one fault at a time on their first write: the memory must be
-// writable, and its pages' start mapped too.
-void PrefaultPages(void* data, size_t length);
+// rather than one fault at a time on their first write (or, for memory only
+// read, their first read): the memory must be writable (readable), and its
+// pages' start mapped too.
+void PrefaultPages(void* data, size_t length, bool forWriting = true);
 
 // A mapped memfd and a wl_shm pool over it; the fd is closed as soon as
 // the pool has it, so that none outlives its use.
