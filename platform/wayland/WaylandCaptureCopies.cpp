@@ -1,6 +1,8 @@
 // BACKEND      wayland: what the capture protocols' copies share.
 // SUPPORTS     shm buffers for a described frame; every output at once,
-//              within a bound; the outputs that could not be read, named.
+//              within a bound, the picture made while the compositor
+//              copies; the outputs that could not be read, named; frames
+//              laid out as a cover's buffer kept for its first commit.
 // LIMITATIONS  an output that fails or is late is not retried.
 // DEPENDS      libwayland-client.
 #include "platform/wayland/WaylandCaptureCopies.h"

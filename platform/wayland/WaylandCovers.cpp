@@ -4,8 +4,10 @@
 //              fullscreen xdg_toplevel on the output; an ordinary
 //              xdg_toplevel for debug. Buffers of the output's pixels shown
 //              one for one (set_buffer_scale, or a viewport for fractional
-//              scales); three buffers a surface; commits paced by frame
-//              callbacks; damage by bands of rows.
+//              scales); three buffers a surface, or made ahead; the
+//              output's captured frame as the first commit where it is
+//              kept; commits paced by frame callbacks; damage by bands of
+//              rows.
 // LIMITATIONS  a surface's buffers keep the size of the first configure.
 // DEPENDS      libwayland-client, wlr-layer-shell, xdg-shell, viewporter.
 #include "platform/wayland/WaylandCovers.h"

@@ -1,9 +1,10 @@
 // BACKEND      wayland: shared-memory buffers.
 // SUPPORTS     memfd (sealed against shrinking) with a wl_shm pool, any
-//              number of XRGB8888 buffers, release tracking.
+//              number of XRGB8888 buffers, release tracking; pages had in
+//              one go (MADV_POPULATE_WRITE/READ, by hand before 5.14).
 // LIMITATIONS  the memory is never resized: a surface of another size gets
 //              buffers of its own.
-// DEPENDS      libwayland-client, Linux memfd.
+// DEPENDS      libwayland-client, Linux memfd and madvise.
 #include "platform/wayland/WaylandShmBuffers.h"
 
 #include <fcntl.h>
