@@ -8,6 +8,7 @@
 #include "platform/wayland/WaylandCaptureCopies.h"
 
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 namespace platform::wayland {
@@ -78,10 +79,7 @@ bool PlaceCopies(Connection& connection, const std::vector<OutputCopy*>& copies,
   // The compositor's pages, mapped here in one go rather than a fault at a
   // time as the frames are read.
   for (OutputCopy* copy : copies) {
-    if (copy->ready && copy->memory) {
-      PrefaultPages(copy->memory->data(),
-                    static_cast<size_t>(copy->described.stride) * copy->described.height, false);
-    }
+    if (copy->ready && copy->memory) copy->memory->Prefault(0, SIZE_MAX, false);
   }
   size_t placed = 0;
   std::string reasons;

@@ -58,8 +58,8 @@ void PrefaultPages(void* data, size_t length, bool forWriting) {
   }
 }
 
-void ShmMemory::Prefault(size_t offset, size_t length) {
-  if (offset < size_) PrefaultPages(data_ + offset, std::min(length, size_ - offset));
+void ShmMemory::Prefault(size_t offset, size_t length, bool forWriting) {
+  if (offset < size_) PrefaultPages(data_ + offset, std::min(length, size_ - offset), forWriting);
 }
 
 ShmMemory::~ShmMemory() {

@@ -29,9 +29,9 @@ class ShmMemory {
   ShmMemory& operator=(const ShmMemory&) = delete;
 
   unsigned char* data() const { return data_; }
-  // Has the kernel give the pages of [offset, offset + length) now, in one
-  // go, rather than one fault at a time on their first write.
-  void Prefault(size_t offset, size_t length);
+  // Has the kernel give the pages of [offset, offset + length) (clipped to
+  // the memory) now, as PrefaultPages does.
+  void Prefault(size_t offset, size_t length, bool forWriting = true);
   wl_shm_pool* pool() const { return pool_; }
 
  private:
