@@ -124,16 +124,20 @@ void WaylandBackend::EnsureDesktop() {
   haveDesktop_ = true;
   capturing_ = true;
   ReadDesktop();
+  if (prefaulting_.joinable()) prefaulting_.join();
   capturing_ = false;
   for (uint32_t name : removedWhileCapturing_) OutputRemoved(name);
   removedWhileCapturing_.clear();
 }
 
 void WaylandBackend::ReadDesktop() {
-  // Black where no output's picture lands.
-  picture_.assign(static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height),
-                  kOpaque);
-  if (picture_.empty()) return;
+  if (layout_.width <= 0 || layout_.height <= 0) return;
+  // Made while the compositor copies the outputs: a large picture's first
+  // touch costs as much as the copy.
+  const auto picture = [this] {
+    MakeBuffersAhead();
+    return MadePicture();
+  };
   std::string why;
   std::vector<MissedOutput> missed;
   bool haveProtocol = connection_->globals().screencopy != nullptr;
@@ -141,7 +145,8 @@ void WaylandBackend::ReadDesktop() {
   const Globals& g = connection_->globals();
   if (g.imageCopy != nullptr && g.outputSources != nullptr) {
     haveProtocol = true;
-    if (CaptureOutputsByImageCopy(*connection_, outputs_, layout_, Picture(), &missed, &why)) {
+    if (CaptureOutputsByImageCopy(*connection_, outputs_, layout_, picture, &missed, &kept_,
+                                  &why)) {
       return MakeUpMissed(missed);
     }
     if (connection_->Lost()) ConnectionLost();
@@ -150,21 +155,51 @@ void WaylandBackend::ReadDesktop() {
                    why.c_str());
     }
     missed.clear();
+    kept_.clear();
   }
 #endif
   if (connection_->globals().screencopy != nullptr || !haveProtocol) {
-    if (CaptureOutputs(*connection_, outputs_, layout_, Picture(), &missed, &why)) {
+    if (CaptureOutputs(*connection_, outputs_, layout_, picture, &missed, &kept_, &why)) {
       return MakeUpMissed(missed);
     }
     if (connection_->Lost()) ConnectionLost();
   }
   std::string portalWhy;
+  MadePicture();
   if (!haveProtocol && DesktopFromPortal(&portalWhy)) return;
   if (!portalWhy.empty()) why += "; the screenshot portal: " + portalWhy;
   std::fprintf(stderr, "vitrascope: cannot read the desktop (%s); melting a made-up one\n",
                why.c_str());
   sample::DrawSampleDesktop(picture_.data(), layout_.width, layout_.width, layout_.height);
   for (uint32_t& pixel : picture_) pixel |= kOpaque;
+}
+
+PictureView WaylandBackend::MadePicture() {
+  // Black where no output's picture lands.
+  if (picture_.empty()) {
+    const size_t count = static_cast<size_t>(layout_.width) * static_cast<size_t>(layout_.height);
+    picture_.reserve(count);
+    PrefaultPages(picture_.data(), count * sizeof(uint32_t));
+    picture_.assign(count, kOpaque);
+  }
+  return Picture();
+}
+
+void WaylandBackend::MakeBuffersAhead() {
+  if (!buffersAhead_.empty()) return;
+  std::vector<ShmBuffers*> made;
+  for (const auto& output : outputs_.list()) {
+    buffersAhead_.emplace_back(
+        output.get(),
+        Cover::BuffersAhead(*connection_, PlaceInLayout(layout_, output->Geometry())));
+    if (buffersAhead_.back().second) made.push_back(buffersAhead_.back().second.get());
+  }
+  // The first frame's buffers (the desktop, shown first, is the captured
+  // frame), beside the picture's pages on this thread: the kernel gives
+  // both at once. Only memory is touched there, never the connection.
+  prefaulting_ = std::thread([made] {
+    for (ShmBuffers* buffers : made) buffers->Prefault(0);
+  });
 }
 
 // The outputs read stay as they are; each one missed gets the made-up
@@ -219,6 +254,7 @@ void WaylandBackend::CaptureScreen(unsigned char* bits, int width, int height) {
 
 void WaylandBackend::PresentScreen(const unsigned char* bits, int width, int height) {
   EnsureDesktop();
+  kept_.clear();
   PictureToWords(bits, width, height, std::min(width, layout_.width),
                  std::min(height, layout_.height), picture_.data(), layout_.width, kOpaque);
   PresentPicture();
@@ -234,6 +270,7 @@ bool WaylandBackend::OpenPresentSurface(int index, const unsigned char* bits, in
   }
   EnsureDesktop();
   if (bits != nullptr) {
+    kept_.clear();
     PictureToWords(bits, width, height, width, height, picture_.data(), layout_.width, kOpaque);
   }
   lent_ = true;
@@ -259,6 +296,7 @@ void WaylandBackend::ClosePresentSurface(int index) {
 }
 
 void WaylandBackend::PresentPicture() {
+  kept_.clear();
   stats_.Completed();
   AwaitShownFrame();
   bool dropped = false;

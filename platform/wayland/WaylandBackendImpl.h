@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -62,6 +63,9 @@ class WaylandBackend final : public Backend {
   void MakeUpMissed(const std::vector<MissedOutput>& missed);
   bool DesktopFromPortal(std::string* why);
   PictureView Picture();
+  // The picture, black, made on first use.
+  PictureView MadePicture();
+  void MakeBuffersAhead();
 
   // Covers every output (or opens the debug window) and shows the desktop.
   void ShowSurfaces(WindowRecord& window);
@@ -99,6 +103,13 @@ class WaylandBackend final : public Backend {
   bool capturing_ = false;
   std::vector<uint32_t> removedWhileCapturing_;
   bool lent_ = false;
+  // The outputs' frames as captured, while the picture still equals them:
+  // the first covers show them as they are.
+  std::vector<KeptFrame> kept_;
+  // The first covers' buffers, made while the compositor copies; their
+  // pages are had on `prefaulting_`, joined before the picture is used.
+  std::vector<std::pair<const Output*, std::unique_ptr<ShmBuffers>>> buffersAhead_;
+  std::thread prefaulting_;
 
   HWND window_ = nullptr;  // the saver's window while it shows
   bool windowIsDebug_ = false;

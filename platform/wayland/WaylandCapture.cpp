@@ -85,8 +85,8 @@ const zwlr_screencopy_frame_v1_listener kFrameListener = {.buffer = OnBuffer,
 }  // namespace
 
 bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout& layout,
-                    const PictureView& picture, std::vector<MissedOutput>* missed,
-                    std::string* why) {
+                    const PictureMaker& picture, std::vector<MissedOutput>* missed,
+                    std::vector<KeptFrame>* kept, std::string* why) {
   zwlr_screencopy_manager_v1* manager = connection.globals().screencopy;
   if (manager == nullptr) {
     *why = "the compositor offers no screencopy";
@@ -94,7 +94,7 @@ bool CaptureOutputs(Connection& connection, const Outputs& outputs, const Layout
   }
   const uint32_t version = connection.globals().screencopyVersion;
   return CopyEachOutput<Copy>(
-      connection, outputs, layout, picture, missed, why,
+      connection, outputs, layout, picture, missed, kept, why,
       [manager, version](Copy& copy, const Output& output) {
         copy.version = version;
         copy.frame = zwlr_screencopy_manager_v1_capture_output(manager, 0, output.output);

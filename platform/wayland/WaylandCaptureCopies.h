@@ -23,24 +23,28 @@ struct OutputCopy {
   Frame described;
   bool ready = false;
   bool failed = false;
+  bool asked = false;  // its buffer is made, the copy into it requested
   std::string why;
   std::unique_ptr<ShmMemory> memory;
   wl_buffer* buffer = nullptr;
 
   void Fail(std::string reason);
-  // Shared memory and a buffer over it for the frame `described` tells;
-  // false, and failed, when there is no memory for it.
+  // Shared memory and a buffer over it for the frame `described` tells,
+  // which the caller asks the compositor to copy into at once; false, and
+  // failed, when there is no memory for it.
   bool MakeBuffer();
 };
 
-// Dispatches until every copy is ready or has failed, for kCaptureWaitMs at
-// most, then places each ready frame in `picture` where the layout puts
-// its output; the others go into `missed`. True when at least one frame was
-// placed; false, with the reason in `why`, when none was or the connection
-// was lost.
+// Dispatches until the compositor is asked for every copy, takes the
+// picture from `picture` while it works on them, then dispatches until every
+// copy is ready or has failed, for kCaptureWaitMs in all at most, and places
+// each ready frame in the picture where the layout puts its output; the
+// others go into `missed`, and the memory of those a cover can show as they
+// are into `kept` (when not null). True when at least one frame was placed;
+// false, with the reason in `why`, when none was or the connection was lost.
 bool PlaceCopies(Connection& connection, const std::vector<OutputCopy*>& copies,
-                 const Layout& layout, const PictureView& picture,
-                 std::vector<MissedOutput>* missed, std::string* why);
+                 const Layout& layout, const PictureMaker& picture,
+                 std::vector<MissedOutput>* missed, std::vector<KeptFrame>* kept, std::string* why);
 
 // The longest wait for the compositor's frames. A first copy takes 10 to
 // 20 ms; an output that is turned off may never answer, and nothing of the
@@ -52,8 +56,8 @@ inline constexpr int kCaptureWaitMs = 2000;
 // go when it returns.
 template <typename Copy, typename Begin>
 bool CopyEachOutput(Connection& connection, const Outputs& outputs, const Layout& layout,
-                    const PictureView& picture, std::vector<MissedOutput>* missed, std::string* why,
-                    Begin begin) {
+                    const PictureMaker& picture, std::vector<MissedOutput>* missed,
+                    std::vector<KeptFrame>* kept, std::string* why, Begin begin) {
   std::vector<std::unique_ptr<Copy>> copies;
   std::vector<OutputCopy*> common;
   for (const auto& output : outputs.list()) {
@@ -65,7 +69,7 @@ bool CopyEachOutput(Connection& connection, const Outputs& outputs, const Layout
     common.push_back(copy.get());
     copies.push_back(std::move(copy));
   }
-  return PlaceCopies(connection, common, layout, picture, missed, why);
+  return PlaceCopies(connection, common, layout, picture, missed, kept, why);
 }
 
 }  // namespace platform::wayland

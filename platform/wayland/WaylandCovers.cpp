@@ -4,8 +4,10 @@
 //              fullscreen xdg_toplevel on the output; an ordinary
 //              xdg_toplevel for debug. Buffers of the output's pixels shown
 //              one for one (set_buffer_scale, or a viewport for fractional
-//              scales); three buffers a surface; commits paced by frame
-//              callbacks; damage by bands of rows.
+//              scales); three buffers a surface, or made ahead; the
+//              output's captured frame as the first commit where it is
+//              kept; commits paced by frame callbacks; damage by bands of
+//              rows.
 // LIMITATIONS  a surface's buffers keep the size of the first configure.
 // DEPENDS      libwayland-client, wlr-layer-shell, xdg-shell, viewporter.
 #include "platform/wayland/WaylandCovers.h"
@@ -63,6 +65,11 @@ const xdg_toplevel_listener kToplevelListener = {.configure = ToplevelConfigure,
 void FrameCallbackDone(void* data, wl_callback* /*callback*/, uint32_t /*time*/);
 const wl_callback_listener kFrameListener = {.done = FrameCallbackDone};
 
+void FirstBufferReleased(void* data, wl_buffer* /*buffer*/) {
+  static_cast<Cover*>(data)->FirstReleased();
+}
+const wl_buffer_listener kFirstBufferListener = {.release = FirstBufferReleased};
+
 }  // namespace
 
 Cover::Cover(Connection& connection, Kind kind, const Output* output, const PictureRect& part,
@@ -104,6 +111,7 @@ Cover::~Cover() {
   if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
   if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
   wl_surface_destroy(surface_);
+  if (firstBuffer_ != nullptr) wl_buffer_destroy(firstBuffer_);
   buffers_.reset();
 }
 
@@ -120,8 +128,16 @@ void Cover::Configured(uint32_t /*serial*/, uint32_t width, uint32_t height) {
   configured_ = true;
 }
 
+std::unique_ptr<ShmBuffers> Cover::BuffersAhead(Connection& connection, const PictureRect& part) {
+  return ShmBuffers::Make(connection.globals().shm, part.width, part.height, kBuffersPerSurface);
+}
+
+void Cover::TakeBuffers(std::unique_ptr<ShmBuffers> buffers) {
+  if (!buffersSet_) buffers_ = std::move(buffers);
+}
+
 bool Cover::MakeBuffers() {
-  if (buffers_) return true;
+  if (buffersSet_) return true;
   int width = part_.width;
   int height = part_.height;
   if (kind_ == Kind::kWindow && width_ > 0 && height_ > 0) {
@@ -131,8 +147,11 @@ bool Cover::MakeBuffers() {
     part_.width = width;
     part_.height = height;
   }
-  buffers_ = ShmBuffers::Make(connection_.globals().shm, width, height, kBuffersPerSurface);
+  if (!buffers_ || buffers_->width() != width || buffers_->height() != height) {
+    buffers_ = ShmBuffers::Make(connection_.globals().shm, width, height, kBuffersPerSurface);
+  }
   if (!buffers_) return false;
+  buffersSet_ = true;
   if (output_ == nullptr) return true;
   // One buffer pixel for one output pixel.
   const OutputGeometry geometry = output_->Geometry();
@@ -186,6 +205,10 @@ bool Cover::Show(const PictureView& picture) {
                  part_.width, part_.height, Named().c_str());
     return false;
   }
+  if (first_.memory && CommitFirst()) {
+    stale_ = false;
+    return true;
+  }
   const int index = buffers_->Free(committed_);
   if (index < 0) return false;
   ShmBuffers::Buffer& buffer = buffers_->at(index);
@@ -196,14 +219,35 @@ bool Cover::Show(const PictureView& picture) {
     damage = ChangedRows(buffer.pixels, buffers_->width(), shown.pixels, buffers_->width(),
                          buffers_->width(), buffers_->height(), kMaxDamageBands);
   }
-  Commit(index, damage);
+  Commit(buffer.buffer, damage);
+  buffer.busy = true;
+  committed_ = index;
   stale_ = false;
   return true;
 }
 
-void Cover::Commit(int index, const std::vector<RowBand>& damage) {
-  ShmBuffers::Buffer& buffer = buffers_->at(index);
-  wl_surface_attach(surface_, buffer.buffer, 0, 0);
+// The captured frame as the first picture: the compositor reads the memory
+// it wrote itself, and no fresh buffer is touched before the first frame.
+bool Cover::CommitFirst() {
+  KeptFrame frame = std::move(first_);
+  if (frame.width != buffers_->width() || frame.height != buffers_->height()) return false;
+  firstBuffer_ = wl_shm_pool_create_buffer(frame.memory->pool(), 0, frame.width, frame.height,
+                                           frame.stride, WL_SHM_FORMAT_XRGB8888);
+  wl_buffer_add_listener(firstBuffer_, &kFirstBufferListener, this);
+  firstMemory_ = std::move(frame.memory);
+  Commit(firstBuffer_, {RowBand{0, buffers_->height()}});
+  committed_ = -1;
+  return true;
+}
+
+void Cover::FirstReleased() {
+  wl_buffer_destroy(firstBuffer_);
+  firstBuffer_ = nullptr;
+  firstMemory_.reset();
+}
+
+void Cover::Commit(wl_buffer* buffer, const std::vector<RowBand>& damage) {
+  wl_surface_attach(surface_, buffer, 0, 0);
   const bool inBufferPixels = connection_.globals().compositorVersion >= 4;
   for (const RowBand& band : damage) {
     if (inBufferPixels) {
@@ -215,8 +259,6 @@ void Cover::Commit(int index, const std::vector<RowBand>& damage) {
   frame_ = wl_surface_frame(surface_);
   wl_callback_add_listener(frame_, &kFrameListener, this);
   wl_surface_commit(surface_);
-  buffer.busy = true;
-  committed_ = index;
   ++counts_->presented;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wayland/WaylandCapture.h"
 #include "platform/wayland/WaylandDamage.h"
 #include "platform/wayland/WaylandOutputs.h"
 #include "platform/wayland/WaylandPixels.h"
@@ -48,6 +49,13 @@ class Cover {
   // stale until the next Show. False when no buffer was free: the frame is
   // not shown here.
   bool Show(const PictureView& picture);
+  // The output's captured frame, which the picture's part still equals:
+  // the first Show commits it as it is, not a copy into a fresh buffer.
+  void ShowFirst(KeptFrame frame) { first_ = std::move(frame); }
+  // Buffers made ahead for a cover over `part` of an output, taken by the
+  // cover when they fit.
+  static std::unique_ptr<ShmBuffers> BuffersAhead(Connection& connection, const PictureRect& part);
+  void TakeBuffers(std::unique_ptr<ShmBuffers> buffers);
   // No buffer could be made for it: it never shows anything.
   bool unshowable() const { return unshowable_; }
   // A newer picture than the one committed waits, and could go now.
@@ -60,12 +68,14 @@ class Cover {
   void Closed() { closed_ = true; }
   void CloseRequested() { closeRequested_ = true; }
   void FrameDone();
+  void FirstReleased();
 
  private:
   bool MakeBuffers();
   std::string Named() const;
   void Fill(ShmBuffers::Buffer& buffer, const PictureView& picture) const;
-  void Commit(int index, const std::vector<RowBand>& damage);
+  bool CommitFirst();
+  void Commit(wl_buffer* buffer, const std::vector<RowBand>& damage);
 
   Connection& connection_;
   Kind kind_;
@@ -83,9 +93,13 @@ class Cover {
   int32_t width_ = 0;  // configured, logical
   int32_t height_ = 0;
   std::unique_ptr<ShmBuffers> buffers_;
-  wl_callback* frame_ = nullptr;  // the last commit's, until it is done
-  bool stale_ = false;            // a newer picture than the committed one waits
-  int committed_ = -1;            // what the surface shows
+  bool buffersSet_ = false;                 // buffers_ fit, and the surface's scale is set
+  wl_callback* frame_ = nullptr;            // the last commit's, until it is done
+  bool stale_ = false;                      // a newer picture than the committed one waits
+  int committed_ = -1;                      // what the surface shows (-1: none of buffers_)
+  KeptFrame first_;                         // until the first Show
+  std::unique_ptr<ShmMemory> firstMemory_;  // then shown, until released
+  wl_buffer* firstBuffer_ = nullptr;        // over firstMemory_
   PresentCounts* counts_;
 };
 

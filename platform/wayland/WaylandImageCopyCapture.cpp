@@ -100,15 +100,16 @@ void Copy::Start() {
 }  // namespace
 
 bool CaptureOutputsByImageCopy(Connection& connection, const Outputs& outputs, const Layout& layout,
-                               const PictureView& picture, std::vector<MissedOutput>* missed,
-                               std::string* why) {
+                               const PictureMaker& picture, std::vector<MissedOutput>* missed,
+                               std::vector<KeptFrame>* kept, std::string* why) {
   const Globals& g = connection.globals();
   if (g.imageCopy == nullptr || g.outputSources == nullptr) {
     *why = "the compositor offers no ext-image-copy-capture";
     return false;
   }
   return CopyEachOutput<Copy>(
-      connection, outputs, layout, picture, missed, why, [&g](Copy& copy, const Output& output) {
+      connection, outputs, layout, picture, missed, kept, why,
+      [&g](Copy& copy, const Output& output) {
         copy.source = ext_output_image_capture_source_manager_v1_create_source(g.outputSources,
                                                                                output.output);
         copy.session =

@@ -17,7 +17,7 @@ namespace platform::wayland {
 // with the reason in `why`, when the compositor lacks them or no output
 // could be read.
 bool CaptureOutputsByImageCopy(Connection& connection, const Outputs& outputs, const Layout& layout,
-                               const PictureView& picture, std::vector<MissedOutput>* missed,
-                               std::string* why);
+                               const PictureMaker& picture, std::vector<MissedOutput>* missed,
+                               std::vector<KeptFrame>* kept, std::string* why);
 
 }  // namespace platform::wayland

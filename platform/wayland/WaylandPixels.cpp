@@ -52,6 +52,16 @@ uint32_t ReadPixel(uint32_t format, const unsigned char* p) {
   }
 }
 
+// The common case, the picture's own layout: a straight pass the compiler
+// turns into vector code.
+void PlaceXrgbRow(const unsigned char* from, uint32_t* to, int count) {
+  for (int column = 0; column < count; ++column) {
+    uint32_t word;
+    std::memcpy(&word, from + static_cast<ptrdiff_t>(column) * 4, sizeof word);
+    to[column] = word | kOpaque;
+  }
+}
+
 bool Quarter(int transform) { return (transform & 1) != 0; }
 
 const unsigned char* FrameRow(const Frame& frame, int y) {
@@ -125,6 +135,10 @@ bool PlaceFrame(const Frame& frame, const PictureView& picture, int x, int y) {
     uint32_t* to = picture.pixels + static_cast<ptrdiff_t>(y + row) * picture.pitch + x;
     if (plain) {
       const unsigned char* from = FrameRow(frame, row);
+      if (frame.format == kShmXrgb8888 || frame.format == kShmArgb8888) {
+        PlaceXrgbRow(from + static_cast<ptrdiff_t>(x0) * bytes, to + x0, x1 - x0);
+        continue;
+      }
       for (int column = x0; column < x1; ++column) {
         to[column] = ReadPixel(frame.format, from + static_cast<ptrdiff_t>(column) * bytes);
       }

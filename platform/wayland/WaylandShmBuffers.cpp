@@ -1,14 +1,19 @@
 // BACKEND      wayland: shared-memory buffers.
 // SUPPORTS     memfd (sealed against shrinking) with a wl_shm pool, any
-//              number of XRGB8888 buffers, release tracking.
+//              number of XRGB8888 buffers, release tracking; pages had in
+//              one go (MADV_POPULATE_WRITE/READ, by hand before 5.14).
 // LIMITATIONS  the memory is never resized: a surface of another size gets
 //              buffers of its own.
-// DEPENDS      libwayland-client, Linux memfd.
+// DEPENDS      libwayland-client, Linux memfd and madvise.
 #include "platform/wayland/WaylandShmBuffers.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace platform::wayland {
 namespace {
@@ -39,6 +44,24 @@ std::unique_ptr<ShmMemory> ShmMemory::Make(wl_shm* shm, size_t size) {
   return memory;
 }
 
+void PrefaultPages(void* data, size_t length, bool forWriting) {
+  if (length == 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t start = from / page * page;
+  const int advice = forWriting ? MADV_POPULATE_WRITE : MADV_POPULATE_READ;
+  if (madvise(reinterpret_cast<void*>(start), length + (from - start), advice) != 0 &&
+      errno == EINVAL && forWriting) {
+    // Kernels before 5.14: touched by hand. Memory that cannot be had is
+    // left to the first write, as without this.
+    std::memset(data, 0, length);
+  }
+}
+
+void ShmMemory::Prefault(size_t offset, size_t length, bool forWriting) {
+  if (offset < size_) PrefaultPages(data_ + offset, std::min(length, size_ - offset), forWriting);
+}
+
 ShmMemory::~ShmMemory() {
   if (pool_ != nullptr) wl_shm_pool_destroy(pool_);
   if (data_ != nullptr) munmap(data_, size_);
@@ -52,6 +75,7 @@ std::unique_ptr<ShmBuffers> ShmBuffers::Make(wl_shm* shm, int width, int height,
   if (!buffers->memory_) return nullptr;
   buffers->width_ = width;
   buffers->height_ = height;
+  buffers->bytes_ = bytes;
   for (int index = 0; index < count; ++index) {
     auto buffer = std::make_unique<Buffer>();
     const size_t offset = bytes * static_cast<size_t>(index);
@@ -67,6 +91,10 @@ std::unique_ptr<ShmBuffers> ShmBuffers::Make(wl_shm* shm, int width, int height,
 
 ShmBuffers::~ShmBuffers() {
   for (auto& buffer : buffers_) wl_buffer_destroy(buffer->buffer);
+}
+
+void ShmBuffers::Prefault(int index) {
+  if (index >= 0 && index < count()) memory_->Prefault(bytes_ * static_cast<size_t>(index), bytes_);
 }
 
 int ShmBuffers::Free(int avoid) const {

@@ -12,6 +12,12 @@
 
 namespace platform::wayland {
 
+// Has the kernel give the pages under [data, data + length) now, in one go,
+// rather than one fault at a time on their first write (or, for memory only
+// read, their first read): the memory must be writable (readable), and its
+// pages' start mapped too.
+void PrefaultPages(void* data, size_t length, bool forWriting = true);
+
 // A mapped memfd and a wl_shm pool over it; the fd is closed as soon as
 // the pool has it, so that none outlives its use.
 class ShmMemory {
@@ -23,6 +29,9 @@ class ShmMemory {
   ShmMemory& operator=(const ShmMemory&) = delete;
 
   unsigned char* data() const { return data_; }
+  // Has the kernel give the pages of [offset, offset + length) (clipped to
+  // the memory) now, as PrefaultPages does.
+  void Prefault(size_t offset, size_t length, bool forWriting = true);
   wl_shm_pool* pool() const { return pool_; }
 
  private:
@@ -52,6 +61,8 @@ class ShmBuffers {
   Buffer& at(int index) { return *buffers_[static_cast<size_t>(index)]; }
   // A buffer the compositor holds none of, other than `avoid`; -1 if none.
   int Free(int avoid) const;
+  // Gives buffer `index` its memory ahead of its first frame.
+  void Prefault(int index);
 
  private:
   ShmBuffers() = default;
@@ -59,6 +70,7 @@ class ShmBuffers {
   std::vector<std::unique_ptr<Buffer>> buffers_;
   int width_ = 0;
   int height_ = 0;
+  size_t bytes_ = 0;  // one buffer's
 };
 
 }  // namespace platform::wayland

@@ -90,8 +90,19 @@ void WaylandBackend::ShowSurfaces(WindowRecord& window) {
     // overview would take in as thumbnails.
     if (connection_->globals().layerShell == nullptr) LeaveGnomeOverview();
 #endif
-    for (const auto& output : outputs_.list()) covers_.push_back(MakeCover(*output));
+    for (const auto& output : outputs_.list()) {
+      covers_.push_back(MakeCover(*output));
+      auto frame = std::find_if(kept_.begin(), kept_.end(), [&output](const KeptFrame& kept) {
+        return kept.output == output.get() && kept.memory;
+      });
+      if (frame != kept_.end()) covers_.back()->ShowFirst(std::move(*frame));
+      for (auto& [ahead, buffers] : buffersAhead_) {
+        if (ahead == output.get() && buffers) covers_.back()->TakeBuffers(std::move(buffers));
+      }
+    }
   }
+  kept_.clear();
+  buffersAhead_.clear();
   ShowWhenConfigured();
   // Only an overlay can hide a lock; a window's input comes and goes.
   if (!windowIsDebug_ && connection_->globals().layerShell != nullptr) {
@@ -147,6 +158,12 @@ void WaylandBackend::OutputRemoved(uint32_t name) {
   }
   std::unique_ptr<Output> output = outputs_.Take(name);
   if (!output) return;
+  kept_.erase(
+      std::remove_if(kept_.begin(), kept_.end(),
+                     [&output](const KeptFrame& kept) { return kept.output == output.get(); }),
+      kept_.end());
+  std::erase_if(buffersAhead_,
+                [&output](const auto& ahead) { return ahead.first == output.get(); });
   covers_.erase(
       std::remove_if(covers_.begin(), covers_.end(),
                      [&output](const auto& cover) { return cover->output() == output.get(); }),
