@@ -122,7 +122,10 @@ case "$case_name" in
           "$work/render.png"
         crop "$work/render.png" "$size+0+0" "$work/thumbnail-$size.png"
       done
-      start_hack --window-id "$widget" --cycles 100 --delay 20000
+      # Slow enough that a shot taken late on a loaded machine still finds
+      # most of the thumbnail: at 160x120 a hundred steps a frame change
+      # nearly every pixel within a second.
+      start_hack --window-id "$widget" --cycles 10 --delay 20000
       wait_for_share "$work/thumbnail-$from.png" before 60 "$from+60+60"
       xdotool windowsize "$host" $((${to%x*} + 40)) $((${to#*x} + 40)) \
         windowsize "$widget" "${to%x*}" "${to#*x}"

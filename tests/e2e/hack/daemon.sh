@@ -32,8 +32,10 @@ case "$case_name" in
     xrandr --setmonitor R "$half/100x$height/100+$half+0" none >/dev/null
     ;;
 esac
-# Few steps a frame, so that the melt is seen to grow.
-xss_make_home "$work/home" "$hack" --root --cycles 1000 --delay 20000
+# Few steps a frame, so that the melt is seen to grow, and so slowly that
+# the first shot still finds most of the desktop as it was, however late a
+# loaded machine takes it (the pattern is noise: every step changes pixels).
+xss_make_home "$work/home" "$hack" --root --cycles 100 --delay 20000
 xss_start_daemon || fail "no daemon"
 expected=1
 [ "$case_name" = monitors ] && expected=2
