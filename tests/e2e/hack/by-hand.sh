@@ -73,10 +73,17 @@ case "$case_name" in
     sleep 1
     shot second
     check_melting "$work/desktop.png" "$work/first.png" "$work/second.png"
-    # White text on black, where the pattern has neither.
+    # White text on black, where the pattern has neither. Each present puts
+    # the picture back under the text before drawing it again, and a shot
+    # may fall between the two: a few more shots then.
     height="$(identify -format '%h' "$work/second.png")"
-    white="$(convert "$work/second.png" -crop "100x20+0+$((height - 20))" +repage \
-      -fill black +opaque white -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)"
+    for _ in $(seq 10); do
+      white="$(convert "$work/second.png" -crop "100x20+0+$((height - 20))" +repage \
+        -fill black +opaque white -fill white -opaque white -format '%[fx:round(mean*w*h)]' info:)"
+      [ "$white" -ge 20 ] && break
+      sleep 0.1
+      shot second
+    done
     echo "$(basename "$0"): $white white pixels in the corner"
     [ "$white" -ge 20 ] || fail "no frame rate in the corner ($white white pixels)"
     kill -TERM "$hack_pid"
