@@ -100,7 +100,9 @@ case "$case_name" in
     [ -n "$widget" ] || fail "no widget"
     "$VITRASCOPE_RENDER" --preview 0,0,160,120 --frames 0 "$work/desktop.png" "$work/render.png"
     crop "$work/render.png" 160x120+0+0 "$work/thumbnail.png"
-    start_hack --window-id "$widget" --cycles 100 --delay 20000
+    # Slow enough that a shot taken late on a loaded machine still finds
+    # most of the thumbnail (see resized below).
+    start_hack --window-id "$widget" --cycles 10 --delay 20000
     # The widget lies at (60, 60): the host at (40, 40), 20 pixels in.
     wait_for_share "$work/thumbnail.png" first 60 160x120+60+60
     # A shot between the thumbnail and the first frame shows it whole: the
@@ -131,7 +133,7 @@ case "$case_name" in
       done
       # Slow enough that a shot taken late on a loaded machine still finds
       # most of the thumbnail: at 160x120 a hundred steps a frame change
-      # nearly every pixel within a second.
+      # nearly every pixel within a second (the pattern is noise).
       start_hack --window-id "$widget" --cycles 10 --delay 20000
       wait_for_share "$work/thumbnail-$from.png" before 60 "$from+60+60"
       xdotool windowsize "$host" $((${to%x*} + 40)) $((${to#*x} + 40)) \
