@@ -38,7 +38,8 @@ Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp \
   3>"$work/displayfd" 2>"$work/xvfb.log" </dev/null &
 server=$!
 number=""
-read -r -t 20 number <"$work/displayfd" || true
+# A loaded machine may take long to start it: it tries each display in turn.
+read -r -t 60 number <"$work/displayfd" || true
 if [ -z "$number" ]; then
   echo "with-xvfb: Xvfb did not start:" >&2
   cat "$work/xvfb.log" >&2

@@ -80,7 +80,7 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$1" -noreset -nolisten tcp 3>"$fifo" 2>>"$work/xvfb.log" </dev/null &
   xvfb_pid=$!
   pids+=("$xvfb_pid")
-  read -r -t 20 number <"$fifo" || true
+  read -r -t 60 number <"$fifo" || true
   rm -f "$fifo"
   [ -n "$number" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$number"
