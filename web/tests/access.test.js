@@ -35,6 +35,10 @@ describe('the page', () => {
         /^Frame ([3-9]|\d\d)/.test(document.getElementById('progress').textContent));
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => document.body.dataset.run === 'stopped' && document.fullscreenElement === null);
+    // Focus moves on the fullscreenchange event, which comes a frame after
+    // full screen is left.
+    await page.waitForFunction(() => document.activeElement?.id === 'start', {timeout: 5000})
+        .catch(() => {});
     assert.equal(await page.evaluate(() => document.activeElement.id), 'start');
     await page.close();
   });
