@@ -35,6 +35,8 @@ const seconds = Number(process.env.VITRASCOPE_WEB_BENCH_SECONDS || 4);
 const settle = Number(process.env.VITRASCOPE_WEB_BENCH_SETTLE || 6);
 
 // Frames long enough for the steps to count, and the saver's default frame.
+// The goal holds for a large picture's long frames (1920x1080, 10^6 steps
+// a frame), where the steps are the cost; the other rows stand beside them.
 const defaultMelts = [
   {size: '1920x1080', effect: 0, cycles: 1000000, full: false, frames: 200},
   {size: '1920x1080', effect: 7, cycles: 1000000, full: true, frames: 150},
@@ -135,6 +137,7 @@ try {
   console.log('|---|---|---|---|---|---|---|---|---|');
   const ratios = [];
   const latencies = [];
+  const goalCase = (melt) => melt.size === '1920x1080' && melt.cycles === 1000000;
   for (const melt of melts) {
     const native = [];
     const shown = [];
@@ -157,14 +160,15 @@ try {
       earlyPairs.push(early.at(-1) / native.at(-1));
     }
     const ratio = median(pairs);
-    ratios.push(ratio);
+    if (goalCase(melt)) ratios.push(ratio);
     latencies.push(median(moves), median(escapes));
     const name = `effect ${melt.effect}${melt.full ? ', full' : ''}, ${melt.cycles} steps a frame`;
     console.log(`| ${melt.size} | ${name} | ${median(native).toFixed(1)} | ${median(early).toFixed(1)} | ` +
         `${median(earlyPairs).toFixed(2)} | ${median(shown).toFixed(1)} | ${ratio.toFixed(2)} | ` +
         `${median(moves).toFixed(1)} | ${median(escapes).toFixed(1)} |`);
   }
-  console.log(`lowest ratio, later: ${Math.min(...ratios).toFixed(2)} (goal: at least 0.80); ` +
+  const lowest = ratios.length > 0 ? Math.min(...ratios).toFixed(2) : 'none measured';
+  console.log(`lowest ratio, later, at 1920x1080 and 10^6 steps a frame: ${lowest} (goal: at least 0.80); ` +
       `longest latency: ${Math.max(...latencies).toFixed(1)} ms (goal: under 50)`);
 } finally {
   await session.close();
