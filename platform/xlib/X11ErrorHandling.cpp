@@ -1,5 +1,6 @@
 // BACKEND      x11: error handling.
-// SUPPORTS     clear reports for protocol errors and for a lost connection;
+// SUPPORTS     clear reports for protocol errors and for a lost connection
+//              (found on a read or on a write: SIGPIPE is ignored);
 //              error traps around requests on windows that are not ours;
 //              a watched window whose errors mean it has gone.
 // LIMITATIONS  Xlib's handlers are process-wide: a library that installs its
@@ -8,6 +9,7 @@
 // DEPENDS      Xlib.
 #include "platform/xlib/X11ErrorHandling.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +62,9 @@ int HandleProtocolError(Display* display, XErrorEvent* error) {
 void InstallErrorHandlers() {
   XSetErrorHandler(HandleProtocolError);
   XSetIOErrorHandler(HandleLostConnection);
+  // The server may close the socket between Xlib's poll and its write: the
+  // write must fail and reach HandleLostConnection, not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 void WatchResource(Display* display, XID resource, bool* failed) {

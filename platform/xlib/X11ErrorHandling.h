@@ -9,7 +9,8 @@ namespace platform::x11 {
 
 // Installs our handlers for every connection of the process: a protocol
 // error outside a trap is reported on stderr and the run goes on; a lost
-// connection ends the process with exit code 1. Installing again is harmless
+// connection, whether a read or a write meets it (SIGPIPE is ignored from
+// then on), ends the process with exit code 1. Installing again is harmless
 // (after a library replaced them).
 void InstallErrorHandlers();
 
