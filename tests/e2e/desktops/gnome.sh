@@ -13,8 +13,7 @@ namespace_net=1
 . "$(dirname "${BASH_SOURCE[0]}")/session.sh"
 [ "$(id -u)" -eq 0 ] ||
   skip_test "GNOME Shell's private system bus needs a namespace of its own, which only root makes here"
-mkdir -p -m 1777 /tmp/.X11-unix
-mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+private_x_sockets
 [ -d /run/systemd ] && mount -t tmpfs tmpfs /run/systemd
 shell_pid=""
 

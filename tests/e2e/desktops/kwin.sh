@@ -16,8 +16,7 @@ start_kwin() {
   local size="$1" count="${2:-1}" scale="${3:-1}" xwayland=()
   if [ "${4:-}" = xwayland ]; then
     [ "$$" = 1 ] || skip_test "Xwayland's sockets are kept private in a namespace, which only root makes here"
-    mkdir -p -m 1777 /tmp/.X11-unix
-    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+    private_x_sockets
     xwayland=(--xwayland)
   fi
   need_tools kwin_wayland spectacle

@@ -18,12 +18,32 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${VITRASCOPE_IN_NAMESPACE:-}" ] && command -v u
 fi
 # shellcheck source=../wayland/common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../wayland/common.sh"
+# private_x_sockets: X sockets (Xwayland's) seen only in the namespace.
+x_sockets_private=""
+private_x_sockets() {
+  mkdir -p -m 1777 /tmp/.X11-unix
+  mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix
+  x_sockets_private=1
+}
+# forget_x_displays: once Xwayland is dead, the lock files of its displays.
+# They lie in the machine's /tmp and name a process of the namespace, which
+# nobody outside can tell is gone: left there, they pile up run after run
+# until no X server finds a display among the first fifty.
+forget_x_displays() {
+  [ -n "$x_sockets_private" ] || return 0
+  local socket
+  for socket in /tmp/.X11-unix/X*; do
+    [ -e "$socket" ] && rm -f "/tmp/.${socket##*/}-lock"
+  done
+  return 0
+}
 # The first process of its namespace, the script may end every other one
 # there (all started for it), and the mounts they made in the work folder.
 end_session() {
   stop_pointer
   if [ "$$" = 1 ]; then
     { kill -9 -1 && wait; } 2>/dev/null || true
+    forget_x_displays
     local mount
     for mount in $(awk -v work="$work/" 'index($5, work) == 1 {print $5}' /proc/self/mountinfo | sort -r); do
       umount -l "$mount" 2>/dev/null || true
