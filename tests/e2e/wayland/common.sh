@@ -285,6 +285,17 @@ fd_count() { ls "/proc/$1/fd" 2>/dev/null | wc -l; }
 # backend, which needs PipeWire for its start) on a session bus of our own
 # that activates nothing, for the sway of start_sway. Sets
 # DBUS_SESSION_BUS_ADDRESS; the portal answers once this returns.
+# hold_portal_file: xdg-desktop-portal-wlr writes every screenshot to one
+# fixed file, /tmp/out.png, so a script whose portal takes screenshots holds
+# it until the script and what it started have ended: against the test run
+# of another build beside this one too, where ctest's RESOURCE_LOCK does not
+# reach. The lock lives on fd 9, which the script's children inherit.
+hold_portal_file() {
+  local lock=/tmp/vitrascope-portal-file.lock
+  [ -e "$lock" ] || (umask 0 && : >>"$lock") 2>/dev/null || true
+  exec 9<"$lock" || fail "cannot open $lock"
+  flock -w 300 9 || fail "another test held the portal's file for 5 minutes"
+}
 start_portal() {
   need_tools pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr
   start_bus

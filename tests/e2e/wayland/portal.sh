@@ -9,6 +9,7 @@ set -euo pipefail
 shot_tool="${VITRASCOPE_PORTAL_SHOT:-}"
 [ -x "$shot_tool" ] || skip_test "vitrascope-portal-shot was not built (libsystemd-dev is missing)"
 
+hold_portal_file
 start_sway 640x480
 unset DBUS_SESSION_BUS_ADDRESS
 expect_refusal() {

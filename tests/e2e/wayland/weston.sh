@@ -20,6 +20,7 @@ case "$1" in
     ;;
   portal)
     [ -x "${VITRASCOPE_PORTAL_SHOT:-}" ] || skip_test "the portal client was not built (libsystemd-dev is missing)"
+    hold_portal_file
     start_sway 640x480
     convert "$work/desktop.png" -flop "PNG24:$work/source.png"
     chmod 644 "$work/source.png"
