@@ -281,10 +281,6 @@ pointer_to_middle() {
 # fd_count PID: the file descriptors process PID holds.
 fd_count() { ls "/proc/$1/fd" 2>/dev/null | wc -l; }
 
-# start_portal: the real screenshot portal (xdg-desktop-portal with its wlr
-# backend, which needs PipeWire for its start) on a session bus of our own
-# that activates nothing, for the sway of start_sway. Sets
-# DBUS_SESSION_BUS_ADDRESS; the portal answers once this returns.
 # hold_portal_file: xdg-desktop-portal-wlr writes every screenshot to one
 # fixed file, /tmp/out.png, so a script whose portal takes screenshots holds
 # it until the script and what it started have ended: against the test run
@@ -296,6 +292,10 @@ hold_portal_file() {
   exec 9<"$lock" || fail "cannot open $lock"
   flock -w 300 9 || fail "another test held the portal's file for 5 minutes"
 }
+# start_portal: the real screenshot portal (xdg-desktop-portal with its wlr
+# backend, which needs PipeWire for its start) on a session bus of our own
+# that activates nothing, for the sway of start_sway. Sets
+# DBUS_SESSION_BUS_ADDRESS; the portal answers once this returns.
 start_portal() {
   need_tools pipewire /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr
   start_bus
