@@ -165,10 +165,10 @@ uint32_t TouchSteps(const StepContext& c, const Position* ahead, int32_t count) 
 volatile uint32_t g_touched;
 #endif
 
-// A digest of the colours a step at `at` writes, in a surface: equal
-// before and after the step only when it wrote the colours already there
-// (the step writes one colour to all of them, so a pixel that changed
-// cannot be made up for by another).
+// A digest of the colours a step at `at` writes, in a surface, taken before
+// the step: equal to the colour it then writes (masked as here) only when
+// every one of them was that colour already (the step writes one colour to
+// all of them, so a pixel that changed cannot be made up for by another).
 template <bool kFull>
 uint32_t BlockColours(const StepContext& c, const Position& at) {
   const unsigned char* centre = c.grid.origin + c.Offset<SurfacePixels>(at);
@@ -228,10 +228,12 @@ void RunSteps(const StepContext& shared, uint32_t& sharedState, int32_t count) {
     }
     if (c.Inside(at)) {
       if constexpr (Pixels::kSize == 4) {
-        // A write of the colours already there changes nothing to note.
+        // A write of the colours already there changes nothing to note. The
+        // step leaves every pixel of the block in the colour written, so
+        // that colour is the block's digest after it.
         const uint32_t before = c.marksTiles ? BlockColours<kFull>(c, at) : 0;
         const uint32_t written = StepInside<kEffect, kFull, Pixels>(c, at);
-        if (!c.marksTiles || before != BlockColours<kFull>(c, at)) {
+        if (!c.marksTiles || before != (written & 0xFFFFFFu)) {
           c.image->NoteChange(static_cast<int>(at.x), static_cast<int>(at.y),
                               kFull ? CMyScreenImage::kBlockChanged : CMyScreenImage::kPlusChanged,
                               written);

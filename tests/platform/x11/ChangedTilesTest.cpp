@@ -34,10 +34,15 @@ TEST(ChangedTiles, TheFirstPresentAndAMarkAllSendTheWhole) {
   EXPECT_FALSE(tiles.TakeRuns(1000, &runs));
 }
 
-TEST(ChangedTiles, RunsJoinNeighboursBandByBandClippedToThePicture) {
-  ChangedTiles tiles(kWidth, kHeight, 3);
+// Tiles whose first present (the whole picture) has been taken.
+class TakenTiles : public testing::Test {
+ protected:
+  TakenTiles() { tiles.TakeRuns(1000, &runs); }
+  ChangedTiles tiles{kWidth, kHeight, 3};
   std::vector<TileRun> runs;
-  tiles.TakeRuns(1000, &runs);
+};
+
+TEST_F(TakenTiles, RunsJoinNeighboursBandByBandClippedToThePicture) {
   Mark(tiles, kWidth - 1, kHeight - 1);  // the cut corner tile
   Mark(tiles, 17, 3);                    // tiles 2 and 3 of the first band
   Mark(tiles, 24, 0);
@@ -50,10 +55,7 @@ TEST(ChangedTiles, RunsJoinNeighboursBandByBandClippedToThePicture) {
   EXPECT_TRUE(runs.empty());
 }
 
-TEST(ChangedTiles, MoreRunsThanTheBoundSendTheWholeAndClearTheMarks) {
-  ChangedTiles tiles(kWidth, kHeight, 3);
-  std::vector<TileRun> runs;
-  tiles.TakeRuns(1000, &runs);
+TEST_F(TakenTiles, MoreRunsThanTheBoundSendTheWholeAndClearTheMarks) {
   for (int x = 0; x < kWidth; x += 16) Mark(tiles, x, 40);  // runs of one tile
   EXPECT_FALSE(tiles.TakeRuns(5, &runs));
   EXPECT_TRUE(runs.empty());
@@ -61,10 +63,7 @@ TEST(ChangedTiles, MoreRunsThanTheBoundSendTheWholeAndClearTheMarks) {
   EXPECT_TRUE(runs.empty());
 }
 
-TEST(ChangedTiles, ARectangleMarksTheTilesUnderItWithinThePicture) {
-  ChangedTiles tiles(kWidth, kHeight, 3);
-  std::vector<TileRun> runs;
-  tiles.TakeRuns(1000, &runs);
+TEST_F(TakenTiles, ARectangleMarksTheTilesUnderItWithinThePicture) {
   tiles.MarkRect(-4, 190, 20, 40);  // beyond the left and bottom edges
   ASSERT_TRUE(tiles.TakeRuns(1000, &runs));
   const std::vector<TileRun> expected = {{0, 184, 16, 8}, {0, 192, 16, 5}};
