@@ -155,6 +155,9 @@ full_screen_run() {
 start_host() {
   local name=$1 tick
   shift
+  # Made before the host starts, so that the loop below never reads a file
+  # that is not there yet.
+  : >"$work/$name.txt"
   (exec wine "$PREVIEW_HOST" "$@" >"$work/$name.txt") &
   started_pids+=("$!")
   handle=""
